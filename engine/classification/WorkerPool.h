@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace classification {
+
+/// The worker pool that every pooled analysis stage uses.
+///
+/// run() starts one thread per worker (ProcessorCount by default) and joins them all before it
+/// returns or throws, so no worker outlives the arrays it writes. Workers take work items from a
+/// dispenser that runs under the pool's mutex; once the cancel or failure flag is set the
+/// dispenser hands out nothing more and the other workers stop after their current item. After the
+/// join, run() throws NyExCancel when a worker saw one, else the C string failureMessage when a
+/// worker failed. Results never depend on the number of workers as long as items write disjoint
+/// parts of the result.
+///
+/// The dispenser may report progress (it runs under the mutex, so reports never overlap) and may
+/// throw NyExCancel. One run() at a time per pool; call it from one thread.
+class WorkerPool
+{
+public:
+    static constexpr const char *failureMessage = "Unhandled exception in worker thread.";
+
+    /// `threadCount` 0 or less means one thread per processor (platform::ProcessorCount).
+    explicit WorkerPool(int threadCount = 0);
+
+    int threadCount() const { return threadCount_; }
+
+    /// Runs work(item) for every item that take(item) hands out (take returns false when there is
+    /// nothing left). take runs under the pool's mutex; work runs unlocked.
+    template<class Item, class Take, class Work>
+    void run(Take take, Work work)
+    {
+        runWorkers([this, &take, &work]() {
+            for (;;) {
+                Item item;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (cancelled_.load() || failed_.load())
+                        return;
+                    if (!take(item))
+                        return;
+                }
+                work(item);
+            }
+        });
+    }
+
+    /// True once a worker has seen a cancel or a failure in the running run(); long work items may
+    /// poll it to stop early.
+    bool stopping() const { return cancelled_.load() || failed_.load(); }
+
+private:
+    void runWorkers(const std::function<void()> &loop);
+
+    int threadCount_;
+    std::mutex mutex_;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> failed_{false};
+};
+
+} // namespace classification

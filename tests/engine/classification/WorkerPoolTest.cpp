@@ -1,0 +1,81 @@
+#include "engine/classification/WorkerPool.h"
+#include "engine/interface/NyExCancel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Hands out items count-1 down to 0, as the pooled stages do.
+struct CountDown
+{
+    int next;
+    bool operator()(int &item)
+    {
+        if (next < 0)
+            return false;
+        item = next--;
+        return true;
+    }
+};
+
+} // namespace
+
+class WorkerPoolThreads : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(WorkerPoolThreads, EveryItemRunsOnce)
+{
+    classification::WorkerPool pool(GetParam());
+    std::vector<int> hits(1000, 0);
+    pool.run<int>(CountDown{999}, [&](int item) { hits[item] += 1; });
+    for (int h : hits)
+        EXPECT_EQ(h, 1);
+}
+
+TEST_P(WorkerPoolThreads, CancelInAWorkerStopsDispensingAndRethrowsAfterJoin)
+{
+    classification::WorkerPool pool(GetParam());
+    std::atomic<int> done{0};
+    EXPECT_THROW(pool.run<int>(CountDown{999},
+                               [&](int item) {
+                                   if (item == 900)
+                                       throw NyExCancel();
+                                   ++done;
+                               }),
+                 NyExCancel);
+    EXPECT_LT(done.load(), 999);
+}
+
+TEST_P(WorkerPoolThreads, FailureBecomesTheWorkerMessage)
+{
+    classification::WorkerPool pool(GetParam());
+    try {
+        pool.run<int>(CountDown{99}, [](int item) {
+            if (item == 50)
+                throw std::runtime_error("boom");
+        });
+        FAIL() << "no exception";
+    } catch (const char *message) {
+        EXPECT_STREQ(message, "Unhandled exception in worker thread.");
+    }
+}
+
+TEST_P(WorkerPoolThreads, CancelFromTheDispenserIsHonoured)
+{
+    classification::WorkerPool pool(GetParam());
+    int taken = 0;
+    auto take = [&](int &item) {
+        if (++taken == 10)
+            throw NyExCancel();
+        item = taken;
+        return taken < 100;
+    };
+    EXPECT_THROW(pool.run<int>(take, [](int) {}), NyExCancel);
+    EXPECT_EQ(taken, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndMany, WorkerPoolThreads, ::testing::Values(1, 8));
