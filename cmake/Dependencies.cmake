@@ -21,3 +21,6 @@ target_link_libraries(glim_boost_thread INTERFACE Boost::thread Threads::Threads
 macro(glim_find_qt)
     find_package(Qt6 REQUIRED COMPONENTS ${ARGN})
 endmacro()
+
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-image-formats-plugins libgl-dev
     libblitz0-dev
     libboost-thread-dev
-    libpng-dev libtiff-dev
+    libpng-dev libtiff-dev libjpeg-dev
     libgtest-dev libgmock-dev googletest
     libbenchmark-dev
     clang libclang-rt-dev

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -40,14 +42,16 @@ TEST_P(WorkerPoolThreads, CancelInAWorkerStopsDispensingAndRethrowsAfterJoin)
 {
     classification::WorkerPool pool(GetParam());
     std::atomic<int> done{0};
+    // The first item cancels; the others are slow enough that most are never handed out.
     EXPECT_THROW(pool.run<int>(CountDown{999},
                                [&](int item) {
-                                   if (item == 900)
+                                   if (item == 999)
                                        throw NyExCancel();
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
                                    ++done;
                                }),
                  NyExCancel);
-    EXPECT_LT(done.load(), 999);
+    EXPECT_LT(done.load(), 500);
 }
 
 TEST_P(WorkerPoolThreads, FailureBecomesTheWorkerMessage)
