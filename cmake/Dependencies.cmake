@@ -11,6 +11,10 @@ pkg_check_modules(BLITZ REQUIRED IMPORTED_TARGET blitz)
 add_library(glim_blitz INTERFACE)
 target_include_directories(glim_blitz SYSTEM INTERFACE ${BLITZ_INCLUDE_DIRS})
 target_compile_definitions(glim_blitz INTERFACE BZ_THREADSAFE ${BLITZ_CFLAGS_OTHER})
+# glibc carries pthreads itself, so Threads::Threads adds no flag; Blitz needs -pthread (which
+# defines _REENTRANT) to pick its pthread reference-count locks.
+target_compile_options(glim_blitz INTERFACE -pthread)
+target_link_options(glim_blitz INTERFACE -pthread)
 target_link_libraries(glim_blitz INTERFACE ${BLITZ_LINK_LIBRARIES} Threads::Threads)
 
 add_library(glim_boost_thread INTERFACE)

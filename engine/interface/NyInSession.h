@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/interface/ArrayUtility.h"
+#include "engine/interface/NyEngine.h"
+#include "engine/interface/NyInProgress.h"
+#include "engine/interface/NySigned.h"
+#include "engine/interface/ProgressScope.h"
+
+#include <memory>
+
+struct NyLibrary;
+
+namespace classification {
+class SessionState;
+}
+namespace nymask {
+class Variables;
+}
+
+/// A session: the engine's working context over one 8-bit RGBA working image. Its handle is the
+/// address of its public NySession record, which the host reads after each call.
+///
+/// The caller's pixels are viewed, not copied: the host keeps them alive and unchanged until the
+/// session ends. Only the engine command thread uses a session.
+struct NyInSession : NySession, NySigned
+{
+    /// Builds the session over `image` (format 1, validated by the caller) and registers it in
+    /// `library`. `progress` serves the construction and may cancel it (NyExCancel).
+    NyInSession(NyLibrary *library, const NyImage &image, NyProgressCallback progress);
+    virtual ~NyInSession();
+    NyInSession(const NyInSession &) = delete;
+    NyInSession &operator=(const NyInSession &) = delete;
+
+    /// The live session behind a handle, or null when the handle is null or not a live session.
+    static NyInSession *fromHandle(NySession *handle);
+    NySession *handle() { return this; }
+
+    /// Writes the state's dirty domain into the public record (all zeros when none) and clears it.
+    void publishDirtyRectangle();
+    /// Refreshes the variable records and copies the four analysis values into the public record.
+    void publishVariables();
+    /// Undoes the newest undo group, empties the selection change box and the redo list.
+    void rollback();
+
+    NyLibrary *library;
+    tessel::utility::RgbaArray rgba;
+    NyInProgress progress;
+    tessel::utility::ProgressScope progressScope;
+    std::unique_ptr<classification::SessionState> state;
+    std::unique_ptr<nymask::Variables> variables;
+
+private:
+    void releaseOutlines();
+};
