@@ -30,7 +30,8 @@ enum {
     NyErrBadSignature = 7,      /* the library handle (or the session's library) is not a live library */
     NyErrOutOfMemoryFatal = 8,  /* memory ran out where no rollback is possible; the library is failed */
     NyErrBadImage = 9,          /* the status-image handle is null, stale, or does not fit the session */
-    NyErrNotAnalysis = 10       /* the operation needs a completed NyAnalyseImage */
+    NyErrNotAnalysis = 10,      /* the operation needs a completed NyAnalyseImage */
+    NyErrArgument = 11          /* an argument is outside its range; nothing was done */
 };
 
 /* Pixel formats of NyImage records. */

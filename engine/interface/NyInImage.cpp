@@ -40,8 +40,7 @@ NyInImage::NyInImage(NyLibrary *owner, int width, int height)
     std::memset(raw.get(), 0, bytes);
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(raw.get());
     pixels = raw.get() + ((4 - address % 4) % 4);
-    library->images.insert(this);
-    nymask::HandleRegistry::instance().add(static_cast<NyImage *>(this), this);
+    enlist();
 }
 
 NyInImage::NyInImage(NyLibrary *owner, const NyInImage &other)
@@ -49,8 +48,18 @@ NyInImage::NyInImage(NyLibrary *owner, const NyInImage &other)
     , ownsBuffer(false)
     , library(owner)
 {
-    library->images.insert(this);
+    enlist();
+}
+
+void NyInImage::enlist()
+{
     nymask::HandleRegistry::instance().add(static_cast<NyImage *>(this), this);
+    try {
+        library->images.insert(this);
+    } catch (...) {
+        nymask::HandleRegistry::instance().remove(static_cast<NyImage *>(this));
+        throw;
+    }
 }
 
 NyInImage::~NyInImage()

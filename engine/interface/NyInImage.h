@@ -31,4 +31,8 @@ struct NyInImage : NyImage, NySigned
     NyLibrary *library;
     std::unique_ptr<unsigned char[]> raw;
     int alignment = 4;
+
+private:
+    /// Enters the registry and the library's image set (both or neither).
+    void enlist();
 };

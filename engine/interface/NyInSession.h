@@ -47,7 +47,7 @@ struct NyInSession : NySession, NySigned
     NyInProgress progress;
     tessel::utility::ProgressScope progressScope;
     std::unique_ptr<classification::SessionState> state;
-    std::unique_ptr<nymask::Variables> variables;
+    std::unique_ptr<nymask::Variables> tuning; ///< the session's tuning variables
 
 private:
     void releaseOutlines();
