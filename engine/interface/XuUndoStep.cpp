@@ -1,0 +1,7 @@
+#include "engine/interface/XuUndoStep.h"
+
+namespace classification {
+
+XuUndoStep::~XuUndoStep() = default;
+
+} // namespace classification
