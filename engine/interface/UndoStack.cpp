@@ -1,5 +1,7 @@
 #include "engine/interface/UndoStack.h"
 
+#include "engine/interface/FaultInjection.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -63,6 +65,7 @@ void UndoStack::undo(DirtyDomain &dirty)
     std::size_t groupSize = 1;
     for (auto it = undoSequence_.rbegin(); *it != nullptr; ++it)
         ++groupSize;
+    nymask::FaultInjection::noteAllocation();
     redoList_.reserve(redoList_.size() + groupSize);
 
     redoList_.push_back(nullptr);
@@ -91,6 +94,7 @@ void UndoStack::redo(DirtyDomain &dirty)
     for (auto it = redoList_.rbegin(); *it != nullptr; ++it)
         ++stepCount;
     const std::size_t oldSize = undoSequence_.size();
+    nymask::FaultInjection::noteAllocation();
     undoSequence_.resize(oldSize + 1 + stepCount); // no effect when it throws
 
     ++undoCount_;
