@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/interface/NyExCancel.h"
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -37,11 +39,21 @@ public:
             for (;;) {
                 Item item;
                 {
+                    // A dispenser that throws raises its flag before the lock is released, so no
+                    // other worker takes one more item.
                     std::lock_guard<std::mutex> lock(mutex_);
                     if (cancelled_.load() || failed_.load())
                         return;
-                    if (!take(item))
+                    try {
+                        if (!take(item))
+                            return;
+                    } catch (const NyExCancel &) {
+                        cancelled_ = true;
                         return;
+                    } catch (...) {
+                        failed_ = true;
+                        return;
+                    }
                 }
                 work(item);
             }
