@@ -90,8 +90,8 @@ NyStatus runOperation(NySession *handle, NyImage *imageHandle, ImageArgument ima
         NyInProgress sink(session->library->progressCallback, 0,
                           rules.cancel == CancelRule::Cancellable ? NyInProgress::Cancel::Enabled
                                                                   : NyInProgress::Cancel::Disabled);
-        tessel::utility::ProgressScope scope(&sink);
         try {
+            tessel::utility::ProgressScope scope(&sink); // its first report may already cancel
             const NyStatus status = op(*session, image, scope);
             session->publishDirtyRectangle();
             return status;

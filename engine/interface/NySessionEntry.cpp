@@ -67,7 +67,7 @@ extern "C" NyStatus NySetAnalysisParameters(NySession *handle, NyAnalysisParamet
         const std::optional<NyAnalysisParameters> applied =
             session->tuning->applyAnalysisParameters(parameters);
         if (!applied)
-            return NyErrException; // a NaN tolerance is refused; nothing changed
+            return NyErrArgument; // a NaN tolerance is refused; nothing changed
         session->tolerance = applied->tolerance;
         session->inFocusEdgeWidth = applied->edgeWidth;
         session->edgeContrast = applied->edgeContrast;

@@ -1,12 +1,16 @@
-// The engine's life as a host sees it, through the public header only (plus the test seam that
-// makes an allocation fail).
+// The engine's life as a host sees it, through the public header (plus the test seams that make
+// an allocation fail and drive the clock, and the library's destructor to free failed libraries,
+// which the engine itself never releases).
 
 #include "engine/interface/FaultInjection.h"
 #include "engine/interface/NyEngine.h"
+#include "engine/interface/NyLibrary.h"
+#include "platform/PerformanceClock.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -86,6 +90,19 @@ int cancelAlways(unsigned char, int)
 {
     return 2;
 }
+
+// A clock that jumps a second at every reading, so that every progress report reaches the host.
+platform::PerformanceClock::Ticks leapingTicks()
+{
+    static std::int64_t seconds = 0;
+    return ++seconds * platform::PerformanceClock::frequency();
+}
+
+struct LeapingClock
+{
+    LeapingClock() { platform::PerformanceClock::setSource(&leapingTicks); }
+    ~LeapingClock() { platform::PerformanceClock::setSource(nullptr); }
+};
 
 } // namespace
 
@@ -226,7 +243,7 @@ TEST(EngineSessions, AnalysisParametersArePublishedAndRangeChecked)
     EXPECT_STREQ(e.session->variables[2].text, "2=high*");
 
     EXPECT_EQ(NySetAnalysisParameters(e.session, NyAnalysisParameters{NAN, 5, 2, 0}),
-              NyErrException);
+              NyErrArgument);
     EXPECT_FLOAT_EQ(e.session->tolerance, 0.3f) << "a refused record changes nothing";
     EXPECT_EQ(NySetAnalysisParameters(e.session, NyAnalysisParameters{0.3f, -1, 9, 9}), NyOk);
     EXPECT_GE(e.session->inFocusEdgeWidth, 1);
@@ -414,7 +431,7 @@ TEST(EngineFailures, CancelRollsBackTheOpenGroup)
     ASSERT_EQ(e.redoCount(), 1);
 
     NyBeginUndoStep(e.session);
-    // The closing report of exactly 1.0 always reaches the callback, which cancels there.
+    LeapingClock clock;
     EXPECT_EQ(NySelect(e.session, 0, e.image, &rect, 4, 0x0f, 0.0f, &cancelAlways),
               NyErrCancelled);
     EXPECT_EQ(e.statuses(), before);
@@ -445,7 +462,7 @@ TEST(EngineFailures, OutOfMemoryRollsBackAndFatalOutOfMemoryFailsTheLibrary)
     NyLibrary *fresh = NyInit();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(NyFinish(fresh), NyOk);
-    // A failed library is never released: it keeps its sessions. Free it for the leak checker.
+    delete e.library;
     e.library = nullptr;
 }
 
@@ -457,6 +474,7 @@ TEST(EngineFailures, OutOfMemoryWhileBuildingASessionFailsTheLibrary)
     EXPECT_EQ(NyBeginSession(library, rgba.record()), nullptr);
     nymask::FaultInjection::failAllocationAfter(-1);
     EXPECT_EQ(NyFinish(library), NyErrLibraryFailed);
+    delete library;
 }
 
 TEST(EngineLibrary, FinishReleasesEverySessionAndImage)
