@@ -87,7 +87,7 @@ void BM_ScaleImage(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(source.width) * source.height);
 }
-BENCHMARK(BM_ScaleImage)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleImage)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_GeodesicDistance(benchmark::State &state)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace tessel::utility {
 
@@ -70,16 +71,6 @@ template<> struct SampleSet<3>
     static constexpr int count = 52;
 };
 
-// Mean of the two middle values of an even-sized set; the set is reordered.
-unsigned char middlePairMean(unsigned char *values, int count)
-{
-    const int m = count / 2;
-    std::nth_element(values, values + m, values + count);
-    const int upper = values[m];
-    const int lower = *std::max_element(values, values + m);
-    return static_cast<unsigned char>((lower + upper) / 2);
-}
-
 // Four values: the two middle ones are what remains without the smallest and the largest.
 Pixel medianOfBlock2(const Plane &source, int top, int left)
 {
@@ -97,25 +88,128 @@ Pixel medianOfBlock2(const Plane &source, int top, int left)
     return result;
 }
 
-template<int Shift> Pixel medianOfBlock(const Plane &source, int top, int left)
+// The larger sample sets go through a compare-exchange network that sorts far enough to place
+// the two middle values: Batcher's odd-even merge sort over the set padded to a power of two
+// with 0s below and 255s above (they sort to the ends and shift the middle by the low padding),
+// keeping only the comparators that lead to the two middle positions. Its comparisons are
+// branch-free min / max steps over all lanes at once: four blocks side by side, four channels each.
+constexpr int blocksPerRun = 4;
+constexpr int lanes = 4 * blocksPerRun;
+using LaneValues = std::array<unsigned char, lanes>;
+
+struct Comparator
 {
-    if constexpr (Shift == 1) {
-        return medianOfBlock2(source, top, left);
-    } else {
-        using Set = SampleSet<Shift>;
-        std::array<std::array<unsigned char, Set::count>, 4> samples;
-        int n = 0;
-        for (int dy = 0; dy < int(Set::rows.size()); ++dy) {
-            for (int dx = Set::rows[dy].first; dx <= Set::rows[dy].last; ++dx, ++n) {
-                const Pixel &p = source.at(top + dy, left + dx);
-                for (int channel = 0; channel < 4; ++channel)
-                    samples[channel][n] = p(channel);
+    int low;
+    int high;
+};
+
+class MiddlePairNetwork
+{
+public:
+    MiddlePairNetwork(int samples, int padded)
+        : lowPadding_((padded - samples) / 2), upperMiddle_(lowPadding_ + samples / 2)
+    {
+        std::vector<Comparator> all;
+        for (int p = 1; p < padded; p <<= 1) {
+            for (int k = p; k >= 1; k >>= 1) {
+                for (int j = k % p; j + k < padded; j += 2 * k) {
+                    for (int i = 0; i < std::min(k, padded - j - k); ++i) {
+                        if ((i + j) / (2 * p) == (i + j + k) / (2 * p))
+                            all.push_back({i + j, i + j + k});
+                    }
+                }
             }
         }
-        Pixel result;
-        for (int channel = 0; channel < 4; ++channel)
-            result(channel) = middlePairMean(samples[channel].data(), Set::count);
-        return result;
+        std::vector<bool> needed(std::size_t(padded), false);
+        needed[std::size_t(upperMiddle_ - 1)] = true;
+        needed[std::size_t(upperMiddle_)] = true;
+        for (auto c = all.rbegin(); c != all.rend(); ++c) {
+            if (needed[std::size_t(c->low)] || needed[std::size_t(c->high)]) {
+                needed[std::size_t(c->low)] = true;
+                needed[std::size_t(c->high)] = true;
+                comparators_.push_back(*c);
+            }
+        }
+        std::reverse(comparators_.begin(), comparators_.end());
+    }
+
+    int lowPadding() const { return lowPadding_; }
+    int upperMiddle() const { return upperMiddle_; }
+
+    void run(LaneValues *values) const
+    {
+        for (const Comparator &c : comparators_) {
+            // Local copies: the compiler need not fear that the two rows overlap.
+            const LaneValues a = values[c.low];
+            const LaneValues b = values[c.high];
+            LaneValues smaller;
+            LaneValues larger;
+            for (int lane = 0; lane < lanes; ++lane) {
+                smaller[std::size_t(lane)] = std::min(a[std::size_t(lane)], b[std::size_t(lane)]);
+                larger[std::size_t(lane)] = std::max(a[std::size_t(lane)], b[std::size_t(lane)]);
+            }
+            values[c.low] = smaller;
+            values[c.high] = larger;
+        }
+    }
+
+private:
+    int lowPadding_;
+    int upperMiddle_;
+    std::vector<Comparator> comparators_;
+};
+
+template<int Shift> struct PaddedSize;
+template<> struct PaddedSize<2>
+{
+    static constexpr int value = 16;
+};
+template<> struct PaddedSize<3>
+{
+    static constexpr int value = 64;
+};
+
+template<int Shift> const MiddlePairNetwork &networkFor()
+{
+    static const MiddlePairNetwork network(SampleSet<Shift>::count, PaddedSize<Shift>::value);
+    return network;
+}
+
+// Medians of `count` (1 to blocksPerRun) neighbouring blocks whose top-left pixels are
+// (top, left), (top, left + f), ...; written to target pixels (row, column), (row, column + 1), ...
+template<int Shift>
+void medianOfBlocks(const Plane &source, int top, int left, int count, const Plane &target, int row,
+                    int column)
+{
+    using Set = SampleSet<Shift>;
+    constexpr int padded = PaddedSize<Shift>::value;
+    const MiddlePairNetwork &network = networkFor<Shift>();
+
+    std::array<LaneValues, padded> values;
+    for (int k = 0; k < padded; ++k)
+        values[std::size_t(k)].fill(k < network.lowPadding() ? 0 : 255);
+    for (int block = 0; block < blocksPerRun; ++block) {
+        // Unused lanes repeat the last block; their results are not written.
+        const int blockLeft = left + std::min(block, count - 1) * (1 << Shift);
+        int k = network.lowPadding();
+        for (int dy = 0; dy < int(Set::rows.size()); ++dy) {
+            for (int dx = Set::rows[dy].first; dx <= Set::rows[dy].last; ++dx, ++k) {
+                const Pixel &p = source.at(top + dy, blockLeft + dx);
+                for (int channel = 0; channel < 4; ++channel)
+                    values[std::size_t(k)][std::size_t(4 * block + channel)] = p(channel);
+            }
+        }
+    }
+    network.run(values.data());
+
+    const LaneValues &lower = values[std::size_t(network.upperMiddle() - 1)];
+    const LaneValues &upper = values[std::size_t(network.upperMiddle())];
+    for (int block = 0; block < count; ++block) {
+        Pixel &out = target.at(row, column + block);
+        for (int channel = 0; channel < 4; ++channel) {
+            const std::size_t lane = std::size_t(4 * block + channel);
+            out(channel) = static_cast<unsigned char>((int(lower[lane]) + int(upper[lane])) / 2);
+        }
     }
 }
 
@@ -133,8 +227,14 @@ template<int Shift> void reduceByMedian(const Plane &target, const Plane &source
         throw targetTooSmall;
 
     for (int i = 0; i < fullRows; ++i) {
-        for (int j = 0; j < fullColumns; ++j)
-            target.at(i, j) = medianOfBlock<Shift>(source, i * factor, j * factor);
+        if constexpr (Shift == 1) {
+            for (int j = 0; j < fullColumns; ++j)
+                target.at(i, j) = medianOfBlock2(source, i * factor, j * factor);
+        } else {
+            for (int j = 0; j < fullColumns; j += blocksPerRun)
+                medianOfBlocks<Shift>(source, i * factor, j * factor,
+                                      std::min(blocksPerRun, fullColumns - j), target, i, j);
+        }
     }
 
     // The remainder blocks overlap the last full ones. The row call handles its own remainder

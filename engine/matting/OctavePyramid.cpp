@@ -154,22 +154,25 @@ OctaveCell sampleOctaves(float row, float column, const OctavePyramid &pyramid)
     OctaveCell sum(0.0f);
     float s = 2.0f;
     for (const OctaveLevel &level : pyramid) {
-        const float fy = remainderOf(row + s / 2.0f, s) / s;
-        const float fx = remainderOf(column + s / 2.0f, s) / s;
-        const int y0 = cellIndex(row / s - 0.5f, level.lbound(0), level.ubound(0));
-        const int y1 = cellIndex(row / s + 0.5f, level.lbound(0), level.ubound(0));
-        const int x0 = cellIndex(column / s - 0.5f, level.lbound(1), level.ubound(1));
-        const int x1 = cellIndex(column / s + 0.5f, level.lbound(1), level.ubound(1));
-        const float s4 = s * s * s * s;
+        // s is a power of two: multiplying by its reciprocal divides exactly.
+        const float inverse = 1.0f / s;
+        const float fy = remainderOf(row + s / 2.0f, s) * inverse;
+        const float fx = remainderOf(column + s / 2.0f, s) * inverse;
+        const int y0 = cellIndex(row * inverse - 0.5f, level.lbound(0), level.ubound(0));
+        const int y1 = cellIndex(row * inverse + 0.5f, level.lbound(0), level.ubound(0));
+        const int x0 = cellIndex(column * inverse - 0.5f, level.lbound(1), level.ubound(1));
+        const int x1 = cellIndex(column * inverse + 0.5f, level.lbound(1), level.ubound(1));
+        const float w00 = (1.0f - fy) * (1.0f - fx);
+        const float w01 = (1.0f - fy) * fx;
+        const float w10 = fy * (1.0f - fx);
+        const float w11 = fy * fx;
+        const float inverse4 = inverse * inverse * inverse * inverse;
         const OctaveCell &c00 = level(y0, x0);
         const OctaveCell &c01 = level(y0, x1);
         const OctaveCell &c10 = level(y1, x0);
         const OctaveCell &c11 = level(y1, x1);
-        for (int k = 0; k < 4; ++k) {
-            sum(k) += ((1.0f - fy) * (1.0f - fx) * c00(k) + (1.0f - fy) * fx * c01(k)
-                       + fy * (1.0f - fx) * c10(k) + fy * fx * c11(k))
-                / s4;
-        }
+        for (int k = 0; k < 4; ++k)
+            sum(k) += (w00 * c00(k) + w01 * c01(k) + w10 * c10(k) + w11 * c11(k)) * inverse4;
         if (s * s * s * sum(3) > enoughWeight)
             break;
         s *= 2.0f;

@@ -17,11 +17,11 @@ namespace {
 
 using Pixel = Colour<unsigned char>;
 
-Rgba8Image randomImage(int rows, int columns, std::mt19937 &random)
+Rgba8Image randomImage(int rows, int columns, std::mt19937 &random, int largest = 255)
 {
     // Padding columns make the image a strided view, as caller buffers often are.
     Rgba8Image padded(rows, columns + 3);
-    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> byte(0, largest);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns + 3; ++c)
             padded(r, c) = Pixel(byte(random), byte(random), byte(random), byte(random));
@@ -111,16 +111,16 @@ void expectSameImage(const Rgba8Image &actual, const Rgba8Image &expected)
 
 } // namespace
 
-// (factor, source rows, source columns)
-class MedianReduction : public ::testing::TestWithParam<std::tuple<int, int, int>>
+// (factor, source rows, source columns, largest sample value: small ones make many ties)
+class MedianReduction : public ::testing::TestWithParam<std::tuple<int, int, int, int>>
 {
 };
 
 TEST_P(MedianReduction, MatchesPerPixelMedians)
 {
-    const auto [factor, rows, columns] = GetParam();
+    const auto [factor, rows, columns, largest] = GetParam();
     std::mt19937 random(unsigned(factor * 100003 + rows * 1009 + columns));
-    const Rgba8Image source = randomImage(rows, columns, random);
+    const Rgba8Image source = randomImage(rows, columns, random, largest);
     const Rgba8Image expected = referenceReduction(source, factor);
     Rgba8Image target(expected.extent(0), expected.extent(1));
     target = Pixel(7, 7, 7, 7);
@@ -128,14 +128,16 @@ TEST_P(MedianReduction, MatchesPerPixelMedians)
     expectSameImage(target, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockSizes, MedianReduction,
-                         ::testing::Values(std::make_tuple(2, 2, 2), std::make_tuple(2, 3, 3),
-                                           std::make_tuple(2, 17, 10), std::make_tuple(2, 1001, 5),
-                                           std::make_tuple(2, 6, 1001), std::make_tuple(4, 4, 4),
-                                           std::make_tuple(4, 5, 7), std::make_tuple(4, 33, 30),
-                                           std::make_tuple(4, 64, 65), std::make_tuple(8, 8, 8),
-                                           std::make_tuple(8, 9, 15), std::make_tuple(8, 61, 67),
-                                           std::make_tuple(8, 64, 80)));
+INSTANTIATE_TEST_SUITE_P(
+    BlockSizes, MedianReduction,
+    ::testing::Values(std::make_tuple(2, 2, 2, 255), std::make_tuple(2, 3, 3, 255),
+                      std::make_tuple(2, 17, 10, 255), std::make_tuple(2, 1001, 5, 255),
+                      std::make_tuple(2, 6, 1001, 255), std::make_tuple(4, 4, 4, 255),
+                      std::make_tuple(4, 5, 7, 255), std::make_tuple(4, 33, 30, 255),
+                      std::make_tuple(4, 64, 65, 255), std::make_tuple(8, 8, 8, 255),
+                      std::make_tuple(8, 9, 15, 255), std::make_tuple(8, 61, 67, 255),
+                      std::make_tuple(8, 64, 80, 255), std::make_tuple(2, 9, 11, 2),
+                      std::make_tuple(4, 21, 37, 3), std::make_tuple(8, 40, 83, 3)));
 
 TEST(MedianReduction, TwoMiddleValuesOfFourAreAveragedAndTruncated)
 {
