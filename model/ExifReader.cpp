@@ -232,7 +232,7 @@ struct Entry
     std::uint64_t valueAt = 0;
 };
 
-enum class DirectoryKind { Main, MakerNote, Gps };
+enum class DirectoryKind { MakerNote, Gps };
 
 /// Walks the tag directories of one EXIF block and fills the record.
 class ExifBlockParser

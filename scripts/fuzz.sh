@@ -11,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=${1:-1000000}
+bash scripts/setup.sh
 build=build/fuzz
 work=fuzz/corpus-work/exif
 
