@@ -43,8 +43,9 @@ unsigned char sideBit(int side)
     return static_cast<unsigned char>(1u << side);
 }
 
-/// Labels and side flags over the domain grown by gridFrame pixels, both stored row by row with
-/// the same indexing, and the walk that follows boundaries through them.
+/// Labels and side flags over the domain grown by gridFrame pixels, both stored column by column
+/// (the order in which sides are searched) with the same indexing, and the walk that follows
+/// boundaries through them.
 class CrackTracer
 {
 public:
@@ -77,7 +78,7 @@ private:
     Rect domain_;
     int gridLoRow_;
     int gridLoCol_;
-    std::ptrdiff_t gridCols_;
+    std::ptrdiff_t gridRows_;
     std::vector<int> labels_;
     std::vector<unsigned char> flags_;
     std::ptrdiff_t offsets_[directionCount][4]; // crackNeighbourTable as storage offsets
@@ -95,20 +96,20 @@ void checkGridFitsInt(const Rect &domain)
 CrackTracer::CrackTracer(const Rect &domain, const IntArray &regionMap)
     : domain_(domain), gridLoRow_(domain.lbound(0) - gridFrame),
       gridLoCol_(domain.lbound(1) - gridFrame),
-      gridCols_(std::ptrdiff_t(domain.ubound(1)) - domain.lbound(1) + 1 + 2 * gridFrame)
+      gridRows_(std::ptrdiff_t(domain.ubound(0)) - domain.lbound(0) + 1 + 2 * gridFrame)
 {
-    const std::ptrdiff_t gridRows
-        = std::ptrdiff_t(domain.ubound(0)) - domain.lbound(0) + 1 + 2 * gridFrame;
-    labels_.assign(std::size_t(gridRows * gridCols_), outsideLabel);
+    const std::ptrdiff_t gridCols
+        = std::ptrdiff_t(domain.ubound(1)) - domain.lbound(1) + 1 + 2 * gridFrame;
+    labels_.assign(std::size_t(gridRows_ * gridCols), outsideLabel);
     flags_.assign(labels_.size(), 0);
 
     // Copy the labels that lie in both the domain and the map; everything else stays outside.
     Rect covered = domain;
     if (regionMap.numElements() > 0
         && tessel::utility::intersectWith(covered, tessel::utility::domainOf(regionMap))) {
-        for (int row = covered.lbound(0); row <= covered.ubound(0); ++row) {
-            std::ptrdiff_t index = pixelAt(row, covered.lbound(1)).index;
-            for (int col = covered.lbound(1); col <= covered.ubound(1); ++col)
+        for (int col = covered.lbound(1); col <= covered.ubound(1); ++col) {
+            std::ptrdiff_t index = pixelAt(covered.lbound(0), col).index;
+            for (int row = covered.lbound(0); row <= covered.ubound(0); ++row)
                 labels_[std::size_t(index++)] = regionMap(row, col);
         }
     }
@@ -116,7 +117,7 @@ CrackTracer::CrackTracer(const Rect &domain, const IntArray &regionMap)
     for (int d = 0; d < directionCount; ++d) {
         for (int k = 0; k < 4; ++k) {
             const DirectionTable::Pair offset = crackNeighbourTable.at(d, k);
-            offsets_[d][k] = std::ptrdiff_t(offset.first) * gridCols_ + offset.second;
+            offsets_[d][k] = offset.first + std::ptrdiff_t(offset.second) * gridRows_;
         }
     }
 }
@@ -124,7 +125,7 @@ CrackTracer::CrackTracer(const Rect &domain, const IntArray &regionMap)
 GridPixel CrackTracer::pixelAt(int row, int col) const
 {
     return GridPixel {row, col,
-                      (std::ptrdiff_t(row) - gridLoRow_) * gridCols_ + (col - gridLoCol_)};
+                      (std::ptrdiff_t(col) - gridLoCol_) * gridRows_ + (row - gridLoRow_)};
 }
 
 GridPixel CrackTracer::neighbour(const GridPixel &p, int direction, int entry) const
