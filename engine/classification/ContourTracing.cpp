@@ -84,13 +84,17 @@ private:
     std::ptrdiff_t offsets_[directionCount][4]; // crackNeighbourTable as storage offsets
 };
 
-void checkGridFitsInt(const Rect &domain)
+void checkGridSize(const Rect &domain)
 {
     // Corners reach one past the outermost travelled pixel, which lies one past the domain.
     const std::int64_t lowest = std::int64_t(std::min(domain.lbound(0), domain.lbound(1)));
     const std::int64_t highest = std::int64_t(std::max(domain.ubound(0), domain.ubound(1)));
     if (lowest - gridFrame < INT_MIN || highest + gridFrame + 1 > INT_MAX)
         throw std::length_error("Contour tracing domain out of range");
+    const std::int64_t rows = std::int64_t(domain.ubound(0)) - domain.lbound(0) + 1 + 2 * gridFrame;
+    const std::int64_t cols = std::int64_t(domain.ubound(1)) - domain.lbound(1) + 1 + 2 * gridFrame;
+    if (rows > PTRDIFF_MAX / cols)
+        throw std::length_error("Contour tracing domain too large");
 }
 
 CrackTracer::CrackTracer(const Rect &domain, const IntArray &regionMap)
@@ -235,7 +239,7 @@ void traceContours(const Rect &domain, const IntArray &regionMap,
     records.clear();
     if (tessel::utility::isEmpty(domain))
         return;
-    checkGridFitsInt(domain);
+    checkGridSize(domain);
     CrackTracer tracer(domain, regionMap);
     tracer.traceAll(records);
 }

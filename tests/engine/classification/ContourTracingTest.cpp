@@ -188,6 +188,8 @@ TEST(ContourTracing, DomainNearTheIntLimitIsRefused)
     std::vector<ContourRecord> records;
     EXPECT_THROW(traceContours(Rect(Index2(INT_MAX - 1, 0), Index2(INT_MAX - 1, 0)), map, records),
                  std::length_error);
+    const Rect everything(Index2(INT_MIN + 10, INT_MIN + 10), Index2(INT_MAX - 10, INT_MAX - 10));
+    EXPECT_THROW(traceContours(everything, map, records), std::length_error);
 }
 
 // --- random maps: every separating side is covered by exactly one record -----------------------

@@ -1,8 +1,10 @@
 #pragma once
 
-// Small label images for the outline tests, drawn as rows of digits.
+// Small label images for the outline tests, drawn as rows of digits, and printers for corners
+// and polyline points.
 
 #include "engine/classification/ContourRecord.h"
+#include "engine/classification/FloatPolyline.h"
 #include "engine/interface/ArrayUtility.h"
 
 #include <initializer_list>
@@ -69,6 +71,11 @@ namespace classification {
 inline void PrintTo(const Corner &corner, std::ostream *out)
 {
     *out << "(" << corner.row << ", " << corner.col << ")";
+}
+
+inline void PrintTo(const FloatPoint &p, std::ostream *out)
+{
+    *out << "(" << p.row << ", " << p.col << ")";
 }
 
 } // namespace classification

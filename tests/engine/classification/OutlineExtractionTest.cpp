@@ -6,16 +6,6 @@
 
 #include <cmath>
 #include <limits>
-#include <ostream>
-
-namespace classification {
-
-inline void PrintTo(const FloatPoint &p, std::ostream *out)
-{
-    *out << "(" << p.row << ", " << p.col << ")";
-}
-
-} // namespace classification
 
 namespace {
 

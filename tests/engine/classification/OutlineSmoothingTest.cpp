@@ -1,21 +1,13 @@
 #include "engine/classification/OutlineSmoothing.h"
 
+#include "engine/classification/LabelMaps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <ostream>
 #include <random>
 #include <string>
-
-namespace classification {
-
-inline void PrintTo(const FloatPoint &p, std::ostream *out)
-{
-    *out << "(" << p.row << ", " << p.col << ")";
-}
-
-} // namespace classification
 
 namespace {
 
