@@ -49,14 +49,93 @@ inline int settle(const int *histogram, int &bin, int &cumulative, const Rancour
     return bin + rank.step[std::size_t(next - bin)];
 }
 
-/// The sliding-histogram rank filter for Q quantiles of the same window. Each row starts from a
-/// fresh histogram of the whole disk; each step along the row removes the samples that leave at
-/// the start of every run of the disk and adds those that enter at its end.
+/// The offsets of a disk's samples from a window's origin element.
+struct DiskOffsets
+{
+    std::vector<std::ptrdiff_t> all; ///< every point
+    std::vector<std::ptrdiff_t> leave; ///< per run, the point before it: leaves on a step right
+    std::vector<std::ptrdiff_t> enter; ///< per run, its last point: enters on a step right
+
+    DiskOffsets(const Rancour::Disk &disk, std::ptrdiff_t rowStride, std::ptrdiff_t colStride)
+    {
+        all.reserve(std::size_t(disk.count));
+        for (const Rancour::Disk::Run &run : disk.runs) {
+            for (int j = run.j0; j <= run.j1; ++j)
+                all.push_back(run.i * rowStride + j * colStride);
+            leave.push_back(run.i * rowStride + (run.j0 - 1) * colStride);
+            enter.push_back(run.i * rowStride + run.j1 * colStride);
+        }
+    }
+};
+
+/// Filters `Lanes` consecutive rows side by side. Each row starts from a fresh histogram of the
+/// whole disk; each step along the row removes the samples that leave at the start of every run
+/// of the disk and adds those that enter at its end. The rows are independent: interleaving them
+/// only lets the processor overlap their histogram updates, which within one row often hit the
+/// same bin one after the other.
+template<int Q, int Lanes>
+void slideRows(const ByteArray &source, const Index2 &anchor, const DiskOffsets &offsets,
+               const Rancour::Rank *const (&ranks)[Q], ByteArray *const (&outputs)[Q], int row,
+               int col0, int col1)
+{
+    const std::ptrdiff_t colStride = source.stride(1);
+    const std::size_t runCount = offsets.leave.size();
+    int histogram[Lanes][kLevelsMax];
+    int bin[Lanes][Q];
+    int cumulative[Lanes][Q];
+    const unsigned char *origin[Lanes];
+    unsigned char *out[Lanes][Q];
+    std::ptrdiff_t outStride[Q];
+    for (int q = 0; q < Q; ++q)
+        outStride[q] = outputs[q]->stride(1);
+
+    for (int lane = 0; lane < Lanes; ++lane) {
+        origin[lane] = &source(row + lane + anchor(0), col0 + anchor(1));
+        std::fill(histogram[lane], histogram[lane] + kLevelsMax, 0);
+        for (std::ptrdiff_t offset : offsets.all)
+            ++histogram[lane][origin[lane][offset]];
+        for (int q = 0; q < Q; ++q) {
+            bin[lane][q] = 0;
+            cumulative[lane][q] = histogram[lane][0];
+            out[lane][q] = &(*outputs[q])(row + lane, col0);
+            *out[lane][q] = static_cast<unsigned char>(
+                settle(histogram[lane], bin[lane][q], cumulative[lane][q], *ranks[q]));
+        }
+    }
+
+    for (int col = col0 + 1; col <= col1; ++col) {
+        for (int lane = 0; lane < Lanes; ++lane)
+            origin[lane] += colStride;
+        for (std::size_t k = 0; k < runCount; ++k) {
+            const std::ptrdiff_t leaveOffset = offsets.leave[k];
+            const std::ptrdiff_t enterOffset = offsets.enter[k];
+            for (int lane = 0; lane < Lanes; ++lane) {
+                const int leaving = origin[lane][leaveOffset];
+                const int entering = origin[lane][enterOffset];
+                --histogram[lane][leaving];
+                ++histogram[lane][entering];
+                for (int q = 0; q < Q; ++q)
+                    cumulative[lane][q]
+                        += int(entering <= bin[lane][q]) - int(leaving <= bin[lane][q]);
+            }
+        }
+        for (int lane = 0; lane < Lanes; ++lane) {
+            for (int q = 0; q < Q; ++q) {
+                out[lane][q] += outStride[q];
+                *out[lane][q] = static_cast<unsigned char>(
+                    settle(histogram[lane], bin[lane][q], cumulative[lane][q], *ranks[q]));
+            }
+        }
+    }
+}
+
+/// The sliding-histogram rank filter for Q quantiles of the same window.
 template<int Q>
 void slide(const ByteArray &source, const Index2 &anchor, const Rancour::Disk &disk,
            const Rancour::Rank *const (&ranks)[Q], const Rect &region,
            ByteArray *const (&outputs)[Q], ProgressScope &scope)
 {
+    constexpr int kLanes = 4;
     const int row0 = region.lbound(0);
     const int row1 = region.ubound(0);
     const int col0 = region.lbound(1);
@@ -72,57 +151,18 @@ void slide(const ByteArray &source, const Index2 &anchor, const Rancour::Disk &d
         if (!covers(tessel::utility::domainOf(*output), row0, row1, col0, col1))
             throw std::invalid_argument("Rancour: the output does not cover the region");
 
-    const std::ptrdiff_t rowStride = source.stride(0);
-    const std::ptrdiff_t colStride = source.stride(1);
-    std::vector<std::ptrdiff_t> all;
-    std::vector<std::ptrdiff_t> leave;
-    std::vector<std::ptrdiff_t> enter;
-    all.reserve(std::size_t(disk.count));
-    for (const Rancour::Disk::Run &run : disk.runs) {
-        for (int j = run.j0; j <= run.j1; ++j)
-            all.push_back(run.i * rowStride + j * colStride);
-        leave.push_back(run.i * rowStride + (run.j0 - 1) * colStride);
-        enter.push_back(run.i * rowStride + run.j1 * colStride);
-    }
-    const std::size_t runCount = leave.size();
-
-    int histogram[kLevelsMax];
-    for (int row = row0; row <= row1; ++row) {
-        const unsigned char *origin = &source(row + anchor(0), col0 + anchor(1));
-        std::fill(histogram, histogram + kLevelsMax, 0);
-        for (std::ptrdiff_t offset : all)
-            ++histogram[origin[offset]];
-
-        int bin[Q];
-        int cumulative[Q];
-        unsigned char *out[Q];
-        for (int q = 0; q < Q; ++q) {
-            bin[q] = 0;
-            cumulative[q] = histogram[0];
-            out[q] = &(*outputs[q])(row, col0);
-            *out[q]
-                = static_cast<unsigned char>(settle(histogram, bin[q], cumulative[q], *ranks[q]));
-        }
-
-        for (int col = col0 + 1; col <= col1; ++col) {
-            origin += colStride;
-            for (std::size_t k = 0; k < runCount; ++k) {
-                const int leaving = origin[leave[k]];
-                const int entering = origin[enter[k]];
-                --histogram[leaving];
-                ++histogram[entering];
-                for (int q = 0; q < Q; ++q)
-                    cumulative[q] += int(entering <= bin[q]) - int(leaving <= bin[q]);
-            }
-            for (int q = 0; q < Q; ++q) {
-                out[q] += outputs[q]->stride(1);
-                *out[q] = static_cast<unsigned char>(
-                    settle(histogram, bin[q], cumulative[q], *ranks[q]));
-            }
-        }
-
-        if ((row & kProgressRowMask) == 0)
-            scope.report(float(row - row0 + 1) / float(row1 - row0 + 1));
+    const DiskOffsets offsets(disk, source.stride(0), source.stride(1));
+    int row = row0;
+    while (row <= row1) {
+        const int lanes = row1 - row + 1 >= kLanes ? kLanes : 1;
+        if (lanes == kLanes)
+            slideRows<Q, kLanes>(source, anchor, offsets, ranks, outputs, row, col0, col1);
+        else
+            slideRows<Q, 1>(source, anchor, offsets, ranks, outputs, row, col0, col1);
+        for (int done = row; done < row + lanes; ++done)
+            if ((done & kProgressRowMask) == 0)
+                scope.report(float(done - row0 + 1) / float(row1 - row0 + 1));
+        row += lanes;
     }
 }
 

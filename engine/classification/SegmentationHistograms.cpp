@@ -10,6 +10,7 @@
 #include "engine/classification/WorkerPool.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -208,28 +209,57 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Filling one cell
 
-/// Adds the value interval [low, high] with total weight `weight`, split exactly over the values.
-void spreadExact(Weight *bins, int first, int shift, int low, int high, int weight)
+/// Per-value weights (weight * 2^shift) / max(high - low, 1) for every interval length of byte
+/// values and every shift a histogram of byte values can have, so that filling needs no division.
+class SpreadTable
 {
-    const Weight perValue = (Weight(weight) << shift) / std::max(high - low, 1);
+public:
+    static constexpr int kMaxByteShift = 8; ///< logb(255) + 1 with bits 0
+
+    explicit SpreadTable(int weight) : weight_(weight)
+    {
+        for (int shift = 0; shift <= kMaxByteShift; ++shift)
+            for (int length = 0; length < kByteValues; ++length)
+                perValue_[std::size_t(shift)][std::size_t(length)]
+                    = (weight << shift) / std::max(length, 1);
+    }
+
+    int weight() const { return weight_; }
+    int perValue(int shift, int length) const
+    {
+        return perValue_[std::size_t(shift)][std::size_t(length)];
+    }
+
+private:
+    int weight_;
+    std::array<std::array<int, kByteValues>, kMaxByteShift + 1> perValue_;
+};
+
+/// Adds the value interval [low, high] with the table's total weight, split exactly over the
+/// values: a bin receives (number of its values in the interval * per-value weight) >> shift.
+inline void spreadExact(Weight *bins, int first, int shift, int low, int high,
+                        const SpreadTable &table)
+{
+    const int perValue = table.perValue(shift, high - low);
     const int binLow = low >> shift;
     const int binHigh = high >> shift;
     if (binLow == binHigh) {
-        bins[binLow - first] += (Weight(high - low + 1) * perValue) >> shift;
+        bins[binLow - first] += ((high - low + 1) * perValue) >> shift;
         return;
     }
-    bins[binLow - first] += (Weight(((binLow + 1) << shift) - low) * perValue) >> shift;
+    bins[binLow - first] += ((((binLow + 1) << shift) - low) * perValue) >> shift;
     for (int b = binLow + 1; b < binHigh; ++b)
         bins[b - first] += perValue;
-    bins[binHigh - first] += (Weight(high - (binHigh << shift) + 1) * perValue) >> shift;
+    bins[binHigh - first] += ((high - (binHigh << shift) + 1) * perValue) >> shift;
 }
 
 /// Adds the interval as whole bins: weight / max(bins spanned - 1, 1) in each.
-void spreadFast(Weight *bins, int first, int shift, int low, int high, int weight)
+inline void spreadFast(Weight *bins, int first, int shift, int low, int high,
+                       const SpreadTable &table)
 {
     const int binLow = low >> shift;
     const int binHigh = high >> shift;
-    const Weight perBin = weight / std::max(binHigh - binLow, 1);
+    const Weight perBin = table.weight() / std::max(binHigh - binLow, 1);
     for (int b = binLow; b <= binHigh; ++b)
         bins[b - first] += perBin;
 }
@@ -267,38 +297,72 @@ BinLayout rawLayout(const CellGrid &grid, const ChannelPlane &plane, int gi, int
     return layoutFor(low, high, bits);
 }
 
-void fillRawCell(const CellGrid &grid, const ChannelPlane &plane, int gi, int gj,
-                 Interpolation mode, const BinLayout &layout, Weight *bins)
+/// The weight tables of the two interval kinds.
+struct SpreadTables
 {
-    int y0, y1, x0, x1;
-    grid.blockSpan(0, gi, y0, y1);
-    grid.blockSpan(1, gj, x0, x1);
+    SpreadTable pixel {kPixelWeight};
+    SpreadTable medianInterval {kMedianIntervalWeight};
+};
+
+/// Adds every 2 x 2 block whose top-left pixel lies in rows [y0, y1) and columns [x0, x1).
+template<Interpolation Mode>
+void fillBlocks(const ChannelPlane &plane, int y0, int y1, int x0, int x1, const BinLayout &layout,
+                Weight *bins, const SpreadTables &tables)
+{
+    constexpr bool kFast = Mode == Interpolation::RangeFast || Mode == Interpolation::MedianFast;
+    constexpr bool kRange = Mode == Interpolation::Range || Mode == Interpolation::RangeFast;
+    auto spread
+        = [](Weight *target, int from, int by, int low, int high, const SpreadTable &table) {
+              if constexpr (kFast)
+                  spreadFast(target, from, by, low, high, table);
+              else
+                  spreadExact(target, from, by, low, high, table);
+          };
     const int first = layout.first();
     const int shift = layout.shift;
-
-    if (y0 >= y1 || x0 >= x1) {
-        const Weight flat = kPixelWeight / layout.count();
-        std::fill(bins, bins + layout.count(), flat);
-        return;
-    }
-
-    const bool fast = mode == Interpolation::RangeFast || mode == Interpolation::MedianFast;
-    auto spread = fast ? spreadFast : spreadExact;
     for (int y = y0; y < y1; ++y) {
         const unsigned char *upper = plane.row(y);
         const unsigned char *lower = plane.row(y + 1);
         for (int x = x0; x < x1; ++x) {
             int v[4] = {upper[x], upper[x + 1], lower[x], lower[x + 1]};
-            if (mode == Interpolation::Range || mode == Interpolation::RangeFast) {
+            if constexpr (kRange) {
                 const int low = std::min(std::min(v[0], v[1]), std::min(v[2], v[3]));
                 const int high = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
-                spread(bins, first, shift, low, high, kPixelWeight);
+                spread(bins, first, shift, low, high, tables.pixel);
             } else {
                 sortFour(v);
-                spread(bins, first, shift, v[0], (v[1] + v[2]) / 2, kMedianIntervalWeight);
-                spread(bins, first, shift, (v[1] + v[2] + 1) / 2, v[3], kMedianIntervalWeight);
+                spread(bins, first, shift, v[0], (v[1] + v[2]) / 2, tables.medianInterval);
+                spread(bins, first, shift, (v[1] + v[2] + 1) / 2, v[3], tables.medianInterval);
             }
         }
+    }
+}
+
+void fillRawCell(const CellGrid &grid, const ChannelPlane &plane, int gi, int gj,
+                 Interpolation mode, const BinLayout &layout, Weight *bins,
+                 const SpreadTables &tables)
+{
+    int y0, y1, x0, x1;
+    grid.blockSpan(0, gi, y0, y1);
+    grid.blockSpan(1, gj, x0, x1);
+    if (y0 >= y1 || x0 >= x1) {
+        const Weight flat = kPixelWeight / layout.count();
+        std::fill(bins, bins + layout.count(), flat);
+        return;
+    }
+    switch (mode) {
+    case Interpolation::Range:
+        fillBlocks<Interpolation::Range>(plane, y0, y1, x0, x1, layout, bins, tables);
+        break;
+    case Interpolation::RangeFast:
+        fillBlocks<Interpolation::RangeFast>(plane, y0, y1, x0, x1, layout, bins, tables);
+        break;
+    case Interpolation::Median:
+        fillBlocks<Interpolation::Median>(plane, y0, y1, x0, x1, layout, bins, tables);
+        break;
+    case Interpolation::MedianFast:
+        fillBlocks<Interpolation::MedianFast>(plane, y0, y1, x0, x1, layout, bins, tables);
+        break;
     }
 }
 
@@ -313,10 +377,11 @@ PackedHistograms rawHistograms(const CellGrid &grid, const ChannelPlane &plane, 
 
     PackedHistograms cells;
     cells.allocate(std::move(layouts));
+    const SpreadTables tables;
     std::size_t cell = 0;
     for (int gi = grid.lo(0); gi <= grid.hi(0); ++gi)
         for (int gj = grid.lo(1); gj <= grid.hi(1); ++gj, ++cell)
-            fillRawCell(grid, plane, gi, gj, mode, cells.layout(cell), cells.bins(cell));
+            fillRawCell(grid, plane, gi, gj, mode, cells.layout(cell), cells.bins(cell), tables);
     return cells;
 }
 
