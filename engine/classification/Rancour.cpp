@@ -223,7 +223,10 @@ Rancour::Rank::Rank(int count, float quantile)
 {
     // Single precision throughout: with t = 1/6 this puts k exactly halfway for both quantiles
     // of the 2 x 2 disk.
-    const float k = float(count - 1) * quantile + 1.0f;
+    count = std::max(count, 1);
+    const float position = float(count - 1) * quantile + 1.0f;
+    // Positions outside 1..N (or NaN) would index outside the samples.
+    const float k = std::isnan(position) ? 1.0f : std::clamp(position, 1.0f, float(count));
     lower = std::clamp(int(std::floor(k + kRankSnap)), 1, count);
     upper = std::clamp(int(std::ceil(k - kRankSnap)), lower, count);
     frac = k - float(lower);

@@ -1,5 +1,7 @@
 #include "engine/classification/Segmentation.h"
 
+#include <stdexcept>
+
 namespace classification {
 
 using tessel::utility::Pixel6Array;
@@ -48,6 +50,14 @@ private:
     int index_ = 0;
 };
 
+bool coversDomain(const Pixel6Array &features, const tessel::utility::Rect &domain)
+{
+    if (tessel::utility::isEmpty(domain))
+        return true;
+    return features.lbound(0) <= domain.lbound(0) && features.lbound(1) <= domain.lbound(1)
+        && features.ubound(0) >= domain.ubound(0) && features.ubound(1) >= domain.ubound(1);
+}
+
 } // namespace
 
 bool Segmentation<6, 0>::Parameters::operator==(const Parameters &other) const
@@ -89,6 +99,8 @@ void Segmentation<6, 0>::resetLevelStates()
 bool Segmentation<6, 0>::update(ProgressScope scope)
 {
     try {
+        if (!coversDomain(features_, domain_))
+            throw std::logic_error("Segmentation: update without a feature image");
         StageScopes stages(scope);
         bool changed = counted(Stage::Histograms, updateHistograms(stages.next()));
         const bool hills = counted(Stage::Hills, watershedFirstAll(changed, stages.next()));

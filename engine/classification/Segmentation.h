@@ -126,7 +126,8 @@ public:
 
     /// Shares the given feature image (no copy), stores its domain and marks every stage stale.
     void setInput(tessel::utility::Pixel6Array features);
-    /// Drops this object's reference to the feature image (the domain stays).
+    /// Drops this object's reference to the feature image (the domain stays); update() refuses to
+    /// run until setInput() gives a new one.
     void releaseInput();
     const tessel::utility::Rect &domain() const { return domain_; }
     /// Every cached record becomes the default record, so the next update() recomputes everything.
@@ -134,7 +135,8 @@ public:
 
     /// Runs the five stages on the scope's range from its present position. Returns true when any
     /// stage recomputed. Throws whatever a stage throws (NyExCancel, the worker-failure C string,
-    /// std::bad_alloc, std::invalid_argument for unusable parameters) after resetLevelStates().
+    /// std::bad_alloc, std::invalid_argument for unusable parameters, std::logic_error without a
+    /// feature image) after resetLevelStates().
     bool update(tessel::utility::ProgressScope scope);
 
     /// The parameters of the next update; the session state writes them before each analysis.

@@ -195,6 +195,16 @@ TEST(RancourRank, PositionsNearAnIntegerSnap)
     EXPECT_EQ(maximum.upper, 9);
 }
 
+TEST(RancourRank, PositionsOutsideTheSamplesAreClamped)
+{
+    for (float q : {-3.0f, 7.0f, std::nanf("")}) {
+        const Rancour::Rank rank(5, q);
+        EXPECT_GE(rank.lower, 1);
+        EXPECT_LE(rank.upper, 5);
+        EXPECT_LE(rank.lower, rank.upper);
+    }
+}
+
 // ---- Sliding filters against sorting
 // -------------------------------------------------------------
 

@@ -353,6 +353,49 @@ TEST(HistogramStage, CellsWithoutBlocksAreFlatOverTheirOwnPixels)
     EXPECT_EQ(thin.cellHistograms().extent(1), 5);
 }
 
+TEST(HistogramStage, DegenerateInputsAndExtremeSettingsStillGiveHistograms)
+{
+    struct Case
+    {
+        int rows;
+        int columns;
+        int resolution;
+        int overlap;
+        int colourBits;
+    };
+    const Case cases[] = {
+        {0, 0, 3, 1, 4}, // no pixels: one flat cell at [0, 0]
+        {1, 1, 3, 1, 4}, // one pixel, no block
+        {7, 9, 2147483647, 1, 4}, // one cell whatever the image
+        {7, 9, 2, 2147483647, 4}, // a window wider than any grid
+        {7, 9, 2, 1, 1000}, // more bits than byte values need
+        {7, 9, 1, 0, 0}, // at most two bins
+    };
+    for (const Case &c : cases) {
+        Seg segmentation;
+        updated(segmentation, testimages::randomFeatures(c.rows, c.columns, 5u),
+                histogramParameters(c.colourBits, 0, c.resolution, c.overlap));
+        const Seg::CellHistogramArray &cells = segmentation.cellHistograms();
+        ASSERT_GT(cells.numElements(), 0);
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            for (int k = 0; k < 6; ++k) {
+                const Histogram1D &h = (*it)(k);
+                EXPECT_LE(h.bins.extent(0), std::min(1 << std::min(c.colourBits, 8), 256) + 1);
+                EXPECT_GE(h.bins(h.firstBin()), 1);
+                EXPECT_GE(h.bins(h.lastBin()), 1);
+            }
+        }
+    }
+}
+
+TEST(HistogramStage, BinsSaturateInsteadOfOverflowing)
+{
+    // 1449 x 1449 blocks of one value in a single cell weigh 1024 each: more than an int holds.
+    Seg segmentation;
+    updated(segmentation, constantFeatures(1450, 1450, 9), histogramParameters(4, 0, 2000, 0));
+    EXPECT_EQ(binsOf(segmentation.cellHistograms()(0, 0)(5)), std::vector<int> {2147483647});
+}
+
 // ---- Whole stage against the reference
 // -------------------------------------------------------------
 

@@ -316,3 +316,13 @@ TEST_F(SegmentationFixture, UnusableParametersAreAClearErrorAndLeaveRecordsStale
     untouched.setInput(testimages::randomFeatures(4, 4, 1u));
     EXPECT_THROW(untouched.update(ProgressScope()), std::invalid_argument);
 }
+
+TEST_F(SegmentationFixture, UpdateAfterReleasingTheInputIsRefused)
+{
+    segmentation.update(ProgressScope());
+    segmentation.releaseInput();
+    EXPECT_THROW(segmentation.update(ProgressScope()), std::logic_error);
+    EXPECT_EQ(segmentation.cachedParameters(0), Seg::Parameters());
+    segmentation.setInput(testimages::randomFeatures(31, 44, 7u));
+    EXPECT_TRUE(segmentation.update(ProgressScope()));
+}
