@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -43,10 +42,19 @@ enum class Interpolation { Range = 0, RangeFast = 1, Median = 2, MedianFast = 3 
 // ---------------------------------------------------------------------------------------------
 // Bin layout and packed histograms
 
+/// floor(log2(value)) of a positive value: the binary exponent that logb gives for it.
+int binaryExponent(unsigned long long value)
+{
+    int exponent = 0;
+    while (value >>= 1)
+        ++exponent;
+    return exponent;
+}
+
 int shiftFor(int min, int max, int bits, int minShift)
 {
     const long long spread = std::max<long long>(static_cast<long long>(max) - min, 1);
-    const int exponent = static_cast<int>(std::logb(static_cast<double>(spread)));
+    const int exponent = binaryExponent(static_cast<unsigned long long>(spread));
     return std::min(std::max(exponent - bits + 1, minShift), kMaxShift);
 }
 
