@@ -1,4 +1,5 @@
 #include "engine/classification/FeaturePass.h"
+#include "engine/classification/Segmentation.h"
 #include "engine/interface/NyExCancel.h"
 #include "engine/interface/XuUI.h"
 #include "platform/ProcessorCount.h"
@@ -152,3 +153,22 @@ TEST_P(FeaturePassCancel, ReportsRiseAcrossItsShare)
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndMany, FeaturePassCancel, ::testing::Values(1, 8));
+
+TEST(FeaturePass, ACancelledPassHandsNothingToTheSegmentation)
+{
+    // As the analysis runs it: the pass's result goes to the segmentation only when it completes.
+    using Seg = classification::Segmentation<6, 0>;
+    ThreadOverride override(8);
+    const RgbaArray image = testimages::randomImage(150, 30, 12u);
+    Seg segmentation;
+    CancellingSink sink(2);
+    try {
+        segmentation.setInput(
+            FeaturePass::run(image, {2, 7, 1.0f / 6.0f}, ProgressScope(&sink, 0.0f, 0.1f)));
+        FAIL() << "not cancelled";
+    } catch (const NyExCancel &) {
+    }
+    EXPECT_EQ(segmentation.featureImage().numElements(), 0);
+    for (int record = 0; record < Seg::kCachedRecords; ++record)
+        EXPECT_EQ(segmentation.cachedParameters(record), Seg::Parameters());
+}
