@@ -1,0 +1,2 @@
+glim_add_benchmark(features_bench SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/FeaturesBench.cpp"
+                   LIBS engine testsupport)
