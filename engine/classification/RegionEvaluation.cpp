@@ -1,0 +1,128 @@
+#include "engine/classification/RegionEvaluation.h"
+
+#include "engine/classification/RegionRenumbering.h"
+#include "engine/interface/FaultInjection.h"
+
+#include <vector>
+
+namespace classification {
+
+using tessel::utility::Index2;
+using tessel::utility::IntArray;
+using tessel::utility::Rect;
+
+namespace {
+
+const int edgeOffsets[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
+const int diagonalOffsets[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+
+/// Per-label occurrence counts that reset themselves by stamp, so each boundary pixel counts
+/// afresh without clearing the table.
+class StampedCounter
+{
+public:
+    explicit StampedCounter(int labelCount)
+        : entries_(std::size_t(labelCount > 0 ? labelCount : 0))
+    {
+    }
+    void nextPixel() { ++stamp_; }
+    int add(int label)
+    {
+        if (std::size_t(label) >= entries_.size())
+            entries_.resize(std::size_t(label) + 1);
+        Entry &e = entries_[std::size_t(label)];
+        if (e.stamp != stamp_) {
+            e.stamp = stamp_;
+            e.count = 0;
+        }
+        return ++e.count;
+    }
+
+private:
+    struct Entry
+    {
+        long long stamp = 0;
+        int count = 0;
+    };
+    std::vector<Entry> entries_;
+    long long stamp_ = 0;
+};
+
+/// Keeps a label only where a 4-neighbour shares it; the others stay 0 in `kept`.
+void keepSharedLabels(const IntArray &labels, IntArray &kept, const Rect &domain)
+{
+    scanNeighbourPairs(
+        domain,
+        [&](const Index2 &p, const Index2 &q) {
+            if (labels(p) == labels(q)) {
+                kept(p) = labels(p);
+                kept(q) = labels(q);
+            }
+        },
+        nullptr, 0.0f, 1.0f);
+}
+
+} // namespace
+
+void fillUnlabelled(IntArray &labels, const Rect &domain, int labelCount)
+{
+    StampedCounter counter(labelCount);
+    for (int r = domain.lbound(0); r <= domain.ubound(0); ++r)
+        for (int c = domain.lbound(1); c <= domain.ubound(1); ++c) {
+            if (labels(r, c) != 0)
+                continue;
+            counter.nextPixel();
+            int best = 0;
+            bool stopped = false;
+            for (int i = 0; i < 4 && !stopped; ++i) {
+                int &q = labels(r + edgeOffsets[i][0], c + edgeOffsets[i][1]);
+                if (q < 1) {
+                    // Beside another boundary pixel or the outside: this pixel and its remaining
+                    // boundary neighbours become -1.
+                    q = -1;
+                    labels(r, c) = -1;
+                    for (int j = i + 1; j < 4; ++j) {
+                        int &rest = labels(r + edgeOffsets[j][0], c + edgeOffsets[j][1]);
+                        if (rest == 0)
+                            rest = -1;
+                    }
+                    stopped = true;
+                    break;
+                }
+                if (counter.add(q) > best) {
+                    ++best;
+                    labels(r, c) = q;
+                }
+            }
+            if (stopped)
+                continue;
+            for (const auto &offset : diagonalOffsets) {
+                const int q = labels(r + offset[0], c + offset[1]);
+                if (q < 1)
+                    continue;
+                if (counter.add(q) > best) {
+                    ++best;
+                    labels(r, c) = q;
+                }
+            }
+        }
+}
+
+int evaluateRegions(IntArray &labels, const Rect &domain, int labelCount)
+{
+    fillOutsideDomain(labels, domain, 0);
+    nymask::FaultInjection::noteAllocation();
+    IntArray kept(labels.lbound(), labels.extent());
+    kept = 0;
+
+    keepSharedLabels(labels, kept, domain);
+    fillUnlabelled(kept, domain, labelCount);
+
+    fillOutsideDomain(labels, domain, -1);
+    fillOutsideDomain(kept, domain, -2);
+    int count = 0;
+    labelComponents(labels, kept, domain, count);
+    return count;
+}
+
+} // namespace classification

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/interface/ArrayUtility.h"
+
+namespace classification {
+
+/// Turns fresh watershed labels into regions: labels 1 and up are regions, 0 marks boundary
+/// pixels. Labels that no 4-neighbour shares are dropped, boundary pixels join the region most
+/// frequent among their neighbours (or become -1 beside other boundary pixels), and the
+/// 4-connected components are renumbered 0 .. count - 1 in the raster order of their first pixel.
+///
+/// `labels` covers `domain` grown by at least one pixel; its elements outside the domain end as -1.
+/// `labelCount` bounds the labels inside the domain. Returns the region count. Runs on the calling
+/// thread; throws std::bad_alloc when memory runs out.
+int evaluateRegions(tessel::utility::IntArray &labels, const tessel::utility::Rect &domain,
+                    int labelCount);
+
+/// Gives each boundary pixel (label 0) of `labels` over `domain` the label most frequent among its
+/// edge neighbours, then its diagonal ones (ties to the label that reached the count first, in the
+/// order up, left, right, down, then the diagonals), or -1 where an edge neighbour is boundary or
+/// outside. Labels must lie below `labelCount`.
+void fillUnlabelled(tessel::utility::IntArray &labels, const tessel::utility::Rect &domain,
+                    int labelCount);
+
+} // namespace classification
