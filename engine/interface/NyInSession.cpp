@@ -98,6 +98,32 @@ void NyInSession::rollback()
     state->rollback();
 }
 
+void NyInSession::updateAnalysis(bool force, tessel::utility::ProgressScope scope)
+{
+    using V = nymask::Variables;
+    const auto changed = [this](std::initializer_list<int> ids) {
+        for (int id : ids)
+            if (tuning->variable(id).changed())
+                return true;
+        return false;
+    };
+    // The feature image follows #maxBits, t% and #texture; the rest follows the others. The edge
+    // width is read directly by the edge-width and labels stages, so it counts on its own too.
+    const bool full = force || changed({V::MaxBits, V::TexturePercent, V::Texture});
+    const bool partial = !full
+        && changed({V::ImageTol, V::FeatureTol, V::Focus, V::ColourBits, V::Interpolation,
+                    V::Resolution, V::Overlap, V::InFocusEdgeWidth});
+    if (!full && !partial) {
+        scope.report(1.0f);
+        return;
+    }
+    state->copyParameters(*tuning);
+    if (full)
+        state->invalidateFeatures();
+    state->runAnalysis(scope.subScope(0.8f));
+    scope.report(1.0f);
+}
+
 void NyInSession::releaseOutlines()
 {
     for (int i = 0; i < outlineCount; ++i)

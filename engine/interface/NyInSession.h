@@ -42,13 +42,16 @@ struct NyInSession : NySession, NySigned
     /// Undoes the newest undo group, empties the selection change box and the redo list.
     void rollback();
 
+    /// Re-runs what the tuning variables' changes since the last analysis make stale (everything
+    /// when `force`), on the scope's range. Throws what the analysis stages throw.
+    void updateAnalysis(bool force, tessel::utility::ProgressScope scope);
+    /// Frees the outline records and sets their count to 0.
+    void releaseOutlines();
+
     NyLibrary *library;
     tessel::utility::RgbaArray rgba;
     NyInProgress progress;
     tessel::utility::ProgressScope progressScope;
     std::unique_ptr<classification::SessionState> state;
     std::unique_ptr<nymask::Variables> tuning; ///< the session's tuning variables
-
-private:
-    void releaseOutlines();
 };

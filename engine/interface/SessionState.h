@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/classification/GlobalClassification.h"
+#include "engine/classification/Segmentation.h"
 #include "engine/interface/ArrayUtility.h"
 #include "engine/interface/DirtyDomain.h"
+#include "engine/interface/ProgressScope.h"
 #include "engine/interface/UndoStack.h"
 
-#include <mutex>
 
 namespace nymask {
 class Variables;
@@ -51,6 +53,21 @@ public:
     /// Copies the effective values of the session's tuning variables into the analysis parameters.
     void copyParameters(const nymask::Variables &variables);
 
+    /// The analysis: feature pass, colour classification, segmentation update, region evaluation
+    /// and partition application, each only when it has work. Throws NyExCancel, std::bad_alloc or
+    /// a worker failure; the products of the stages before a failure stay.
+    void runAnalysis(tessel::utility::ProgressScope scope);
+    /// Makes the feature image unless it is current, and hands it to the segmentation and the
+    /// colour classification.
+    void computeFeatures(tessel::utility::ProgressScope scope);
+    /// Derives the level labels at the session level (at least 0) and, when regions exist, gives
+    /// every region the level label most frequent in it.
+    void applyPartition(tessel::utility::ProgressScope scope);
+    /// Drops the feature image so that the next analysis recomputes everything.
+    void invalidateFeatures();
+    /// True when regions (fine labels) take part: imageTol above 1.
+    bool regionsInUse() const { return segmentation.parameters().imageTol > 1.0f; }
+
     /// The image domain, rows 0..height-1 and columns 0..width-1.
     const tessel::utility::Rect &domain() const { return domain_; }
 
@@ -59,9 +76,12 @@ public:
     /// Takes back the newest undo group after a cancelled or failed operation.
     void rollback();
 
+    Segmentation<6, 0> segmentation;
     tessel::utility::Rect selectionBox = tessel::utility::emptyRect();
     SelectionParameters selection;
+    GlobalClassification<unsigned char, 6, int> colourClasses;
     tessel::utility::RgbaArray image;
+    int featureState = 0; ///< 2 when the feature image is current
     tessel::utility::ByteArray enlargedSelection;
     tessel::utility::ByteArray selectionArray; ///< view of enlargedSelection over the image domain
     UndoStack undoStack{maxUndoGroups};
@@ -72,11 +92,16 @@ public:
     float tPercent = 0.16f;   ///< t%
     int maxBits = 8;          ///< #maxBits, effective
     int sessionLevel = -1;    ///< the level whose colour classes the level labels hold; -1 none
+    /// Colour class (or majority class of the region) per pixel at the session level: a view over
+    /// the image domain into levelLabelStore, which extends two pixels beyond it.
+    tessel::utility::IntArray levelLabels;
+    tessel::utility::IntArray levelLabelStore;
+    int levelLabelCount = 0;
     OutlineParameters outline;
 
-    std::mutex lock;
-
 private:
+    void voteRegionMajorities(tessel::utility::ProgressScope scope);
+
     tessel::utility::Rect domain_;
 };
 
