@@ -1,12 +1,12 @@
 // Status-editing entry points: selection by stroke or rectangle, and status copying.
 
 #include "engine/interface/EntryFrame.h"
+#include "engine/interface/LocalSelection.h"
 #include "engine/interface/MaskRegion.h"
 #include "engine/interface/SessionState.h"
 #include "engine/interface/StatusEdit.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 namespace {
 
@@ -42,7 +42,7 @@ void selectExact(SessionState &state, const ByteArray &status, const nymask::Mas
 }
 
 NyStatus select(NyInSession &session, NyInImage &image, const NyMaskRect &mask, int scope, int to,
-                unsigned char from, tessel::utility::ProgressScope &progress)
+                unsigned char from, float strength, tessel::utility::ProgressScope &progress)
 {
     SessionState &state = *session.state;
     const classification::SelectMasks masks = classification::selectMasks(to, scope);
@@ -59,10 +59,13 @@ NyStatus select(NyInSession &session, NyInImage &image, const NyMaskRect &mask, 
     state.selectionBox = tessel::utility::emptyRect();
 
     ByteArray status = image.statusArray();
-    if (scope != int(classification::SelectScope::Exact))
-        throw std::logic_error("local selection needs the segmentation's labels");
-    selectExact(state, status, *region);
-    steps.report(0.5f);
+    if (scope == int(classification::SelectScope::Exact)) {
+        selectExact(state, status, *region);
+        steps.report(0.5f);
+    } else {
+        classification::selectLocal(state, status, *region, classification::levelForStrength(strength),
+                                    steps);
+    }
 
     if (to != from) {
         classification::applySelection(state, status, masks.toMask);
@@ -77,14 +80,13 @@ extern "C" NyStatus NySelect(NySession *handle, int scope, NyImage *image, const
                              int to, unsigned char from, float strength,
                              NyProgressCallback progress)
 {
-    (void)strength;
     return nymask::runOperation(
         handle, image, nymask::ImageArgument::Required, progress, nymask::FrameRules{},
         [&](NyInSession &session, NyInImage *statusImage, tessel::utility::ProgressScope &scopeOf) {
             // A target outside the four classes would let every pixel pass the source test.
             if (!classification::isClassStatus(to) || !mask)
                 return NyStatus(NyErrArgument);
-            return select(session, *statusImage, *mask, scope, to, from, scopeOf);
+            return select(session, *statusImage, *mask, scope, to, from, strength, scopeOf);
         });
 }
 

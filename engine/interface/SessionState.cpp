@@ -80,7 +80,7 @@ void SessionState::runAnalysis(ProgressScope scope)
                                             segmentation.labelCount());
         segmentation.setLabelCount(regions);
     }
-    applyPartition(scope.subScope(1.0f));
+    applyPartition(sessionLevel == staleLevel ? 0 : sessionLevel, scope.subScope(1.0f));
 }
 
 void SessionState::computeFeatures(ProgressScope scope)
@@ -96,8 +96,9 @@ void SessionState::computeFeatures(ProgressScope scope)
     featureState = 2;
 }
 
-void SessionState::applyPartition(ProgressScope scope)
+void SessionState::applyPartition(int level, ProgressScope scope)
 {
+    sessionLevel = staleLevel;
     if (levelLabels.size() == 0 || tessel::utility::domainOf(levelLabels).lbound() != domain_.lbound()
         || tessel::utility::domainOf(levelLabels).ubound() != domain_.ubound()) {
         nymask::FaultInjection::noteAllocation();
@@ -107,10 +108,11 @@ void SessionState::applyPartition(ProgressScope scope)
         levelLabels.reference(tessel::utility::subarrayKeepingIndices(levelLabelStore, domain_));
     }
     levelLabelCount =
-        colourClasses.partition(std::max(sessionLevel, 0), levelLabels, scope.subScope(0.3f));
+        colourClasses.partition(std::max(level, 0), levelLabels, scope.subScope(0.3f));
     if (regionsInUse() && segmentation.labelCount() > 0)
         voteRegionMajorities(scope);
     scope.report(1.0f);
+    sessionLevel = level;
 }
 
 void SessionState::voteRegionMajorities(ProgressScope scope)

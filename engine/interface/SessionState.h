@@ -60,9 +60,11 @@ public:
     /// Makes the feature image unless it is current, and hands it to the segmentation and the
     /// colour classification.
     void computeFeatures(tessel::utility::ProgressScope scope);
-    /// Derives the level labels at the session level (at least 0) and, when regions exist, gives
-    /// every region the level label most frequent in it.
-    void applyPartition(tessel::utility::ProgressScope scope);
+    /// Derives the level labels for `level` (the colour classes at level max(level, 0)) and, when
+    /// regions exist, gives every region the level label most frequent in it. The session level
+    /// becomes `level` only once this succeeded; after a failure it is staleLevel, so the next
+    /// stroke derives again.
+    void applyPartition(int level, tessel::utility::ProgressScope scope);
     /// Drops the feature image so that the next analysis recomputes everything.
     void invalidateFeatures();
     /// True when regions (fine labels) take part: imageTol above 1.
@@ -91,7 +93,8 @@ public:
     int texture = 1;          ///< #texture, effective
     float tPercent = 0.16f;   ///< t%
     int maxBits = 8;          ///< #maxBits, effective
-    int sessionLevel = -1;    ///< the level whose colour classes the level labels hold; -1 none
+    static constexpr int staleLevel = -2;
+    int sessionLevel = -1;    ///< the level whose colour classes the level labels hold
     /// Colour class (or majority class of the region) per pixel at the session level: a view over
     /// the image domain into levelLabelStore, which extends two pixels beyond it.
     tessel::utility::IntArray levelLabels;
