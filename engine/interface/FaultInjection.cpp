@@ -8,10 +8,16 @@ namespace nymask {
 namespace {
 // -1: disarmed; otherwise the number of allocations still allowed.
 std::atomic<int> allowedAllocations{-1};
+std::atomic<FaultInjection::Fault> armedFault{FaultInjection::Fault::OutOfMemory};
+
+struct UnexpectedFault
+{
+};
 } // namespace
 
-void FaultInjection::failAllocationAfter(int n)
+void FaultInjection::failAllocationAfter(int n, Fault fault)
 {
+    armedFault.store(fault);
     allowedAllocations.store(n < 0 ? -1 : n);
 }
 
@@ -21,6 +27,8 @@ void FaultInjection::noteAllocation()
     while (allowed >= 0) {
         const int next = allowed == 0 ? -1 : allowed - 1;
         if (allowedAllocations.compare_exchange_weak(allowed, next)) {
+            if (allowed == 0 && armedFault.load() == Fault::Unexpected)
+                throw UnexpectedFault();
             if (allowed == 0)
                 throw std::bad_alloc();
             return;

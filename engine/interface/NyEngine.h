@@ -163,7 +163,14 @@ NyStatus NyGenerateMask(NySession *session, const NyMaskRect *rect, NyImage targ
                         float autoBlendWidth, float blendValue, const void *patches,
                         int patchCount);
 
-/* Reduction of a full-resolution 8-bit RGBA image to a working image by medians. */
+/* Reduction of a full-resolution 8-bit RGBA image to a working image by per-channel medians over
+ * blocks of 2, 4 or 8 pixels per side (1: a copy). The factor is the larger of ceil(source height
+ * / target height) and ceil(source width / target width), with 3 taken as 4 and 7 as 8; the
+ * target must be ceil(source size / factor) in both directions. Answers 0 on success; 1 when
+ * either format is not 1; 4, with the target unwritten, for an unusable record (null pixels,
+ * sizes not positive, a stride below 4 * width or not a multiple of 4), a size ratio of 5, 6 or
+ * above 8, a target of another size than required, or a source smaller than the factor. Touches
+ * no library and reports no progress; any thread may call it. */
 NyStatus NyScaleImage(NyImage target, NyImage source);
 
 #ifdef __cplusplus

@@ -466,6 +466,24 @@ TEST(EngineFailures, OutOfMemoryRollsBackAndFatalOutOfMemoryFailsTheLibrary)
     e.library = nullptr;
 }
 
+TEST(EngineFailures, AnUnexpectedFailureFailsTheLibraryForGood)
+{
+    Engine e(8, 8);
+    NyMaskRect rect = bareRect(0, 0, 8, 8);
+    NyBeginUndoStep(e.session);
+    nymask::FaultInjection::failAllocationAfter(0, nymask::FaultInjection::Fault::Unexpected);
+    EXPECT_EQ(NySelect(e.session, 0, e.image, &rect, 2, 0x0f, 0.0f, nullptr), NyErrException);
+    nymask::FaultInjection::failAllocationAfter(-1);
+    for (const EntryPoint &point : entryPoints())
+        EXPECT_EQ(point.call(e.session, e.image), NyErrLibraryFailed) << point.name;
+    EXPECT_EQ(NyFinish(e.library), NyErrLibraryFailed);
+    NyLibrary *fresh = NyInit();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(NyFinish(fresh), NyOk);
+    delete e.library;
+    e.library = nullptr;
+}
+
 TEST(EngineFailures, OutOfMemoryWhileBuildingASessionFailsTheLibrary)
 {
     NyLibrary *library = NyInit();
