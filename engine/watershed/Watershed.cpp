@@ -15,7 +15,6 @@ namespace {
 
 constexpr int byteLevels = 256;
 constexpr int highestByte = byteLevels - 1;
-constexpr int initialBucketRoom = 64;
 
 // Every path starts at a seed or marker whose level is a byte, so no priority exceeds 255 and a
 // flooding level of 255 or more never bounds a path. Clamping the offset there keeps level +
@@ -124,7 +123,7 @@ std::vector<int> gridSeeds(const FloodGrid &grid, int levelByte, int &highest)
 class Watershed::ImageFlood
 {
 public:
-    ImageFlood(FloodGrid &grid, ContactLists &contacts, EntryHeap<Entry> &queue, int levelOffset)
+    ImageFlood(FloodGrid &grid, ContactLists &contacts, ImageQueue &queue, int levelOffset)
         : grid_(grid), contacts_(contacts), queue_(queue),
           offset_(effectiveOffset(levelOffset)), steps_ {-grid.rowStride(), grid.rowStride(),
                                                          -grid.columnStride(), grid.columnStride()}
@@ -136,7 +135,7 @@ public:
 
     bool queueEmpty() const { return queue_.empty(); }
     std::int64_t queueSize() const { return static_cast<std::int64_t>(queue_.size()); }
-    int topPriority() const { return queue_.top().priority; }
+    int topPriority() const { return queue_.topPriority(); }
 
     void startBasin(int seed)
     {
@@ -174,14 +173,106 @@ public:
 private:
     FloodGrid &grid_;
     ContactLists &contacts_;
-    EntryHeap<Entry> &queue_;
+    ImageQueue &queue_;
     int offset_;
     std::array<int, 4> steps_;
 };
 
+Watershed::ImageQueue::ImageQueue(int levelOffset)
+    : levelOffset_(effectiveOffset(levelOffset)), heaps_(2 * byteLevels)
+{
+}
+
+void Watershed::ImageQueue::push(const Entry &entry)
+{
+    if (entry.plateau < 0 || entry.path < 0)
+        throwOutOfRange();
+    const std::size_t index = indexOf(entry.priority);
+    Heap &heap = heaps_[index];
+    const Waiting waiting {std::uint64_t(unsigned(entry.plateau)) << 32 | unsigned(entry.path),
+                           entry.from, entry.to};
+    heap.push_back(waiting);
+    siftUp(heap, heap.size() - 1, waiting);
+    ++total_;
+    current_ = std::max(current_, index);
+}
+
+Watershed::Entry Watershed::ImageQueue::pop()
+{
+    Heap &heap = heaps_[current_];
+    const Entry entry = entryOf(heap.front(), current_);
+    const Waiting last = heap.back();
+    heap.pop_back();
+    if (!heap.empty())
+        siftDown(heap, last);
+    --total_;
+    if (total_ == 0)
+        current_ = 0;
+    else
+        while (heaps_[current_].empty())
+            --current_;
+    return entry;
+}
+
+std::size_t Watershed::ImageQueue::indexOf(int priority) const
+{
+    const long long index = priority >= 0 ? static_cast<long long>(byteLevels) + priority
+                                          : static_cast<long long>(priority) - levelOffset_;
+    if (index < 0 || index >= 2 * byteLevels)
+        throwOutOfRange();
+    return static_cast<std::size_t>(index);
+}
+
+int Watershed::ImageQueue::priorityOf(std::size_t index) const
+{
+    const int i = static_cast<int>(index);
+    return i >= byteLevels ? i - byteLevels : i + levelOffset_;
+}
+
+Watershed::Entry Watershed::ImageQueue::entryOf(const Waiting &waiting, int priority)
+{
+    return Entry {waiting.from, waiting.to, priority, static_cast<int>(waiting.steps >> 32),
+                  static_cast<int>(waiting.steps & 0xFFFFFFFFu)};
+}
+
+void Watershed::ImageQueue::siftUp(Heap &heap, std::size_t hole, Waiting moving)
+{
+    while (hole > 0) {
+        const std::size_t parent = (hole - 1) / 2;
+        if (heap[parent].steps <= moving.steps)
+            break;
+        heap[hole] = heap[parent];
+        hole = parent;
+    }
+    heap[hole] = moving;
+}
+
+void Watershed::ImageQueue::siftDown(Heap &heap, Waiting moving)
+{
+    const std::size_t count = heap.size();
+    std::size_t hole = 0;
+    for (;;) {
+        std::size_t child = 2 * hole + 1;
+        if (child >= count)
+            break;
+        if (child + 1 < count && heap[child + 1].steps < heap[child].steps)
+            ++child;
+        if (heap[child].steps >= moving.steps)
+            break;
+        heap[hole] = heap[child];
+        hole = child;
+    }
+    heap[hole] = moving;
+}
+
+void Watershed::ImageQueue::throwOutOfRange()
+{
+    throw std::out_of_range("watershed: an image flood entry cannot be queued");
+}
+
 Watershed::ImageFloodState::ImageFloodState(const Pixel3Array &levels, IntArray labels,
                                             int levelOffset, int labelCap)
-    : grid_(levels, labels), levelOffset_(levelOffset), contacts_(labelCap)
+    : grid_(levels, labels), levelOffset_(levelOffset), contacts_(labelCap), queue_(levelOffset)
 {
 }
 
@@ -310,23 +401,48 @@ Watershed::BucketQueue::BucketQueue(int bucketCount)
 void Watershed::BucketQueue::clear()
 {
     for (Bucket &bucket : buckets_) {
-        bucket.head = 0;
-        bucket.count = 0;
+        while (bucket.head != nullptr) {
+            Chunk *chunk = bucket.head;
+            bucket.head = chunk->next;
+            chunk->next = freeChunks_;
+            freeChunks_ = chunk;
+        }
+        bucket = Bucket();
     }
     current_ = 0;
     total_ = 0;
 }
 
-void Watershed::BucketQueue::grow(Bucket &bucket)
+void Watershed::BucketQueue::appendChunk(Bucket &bucket)
 {
-    const std::size_t room
-        = bucket.ring.empty() ? std::size_t(initialBucketRoom) : 2 * bucket.ring.size();
-    std::vector<Move> ring(room);
-    const std::size_t mask = bucket.ring.size() - 1;
-    for (std::size_t i = 0; i < bucket.count; ++i)
-        ring[i] = bucket.ring[(bucket.head + i) & mask];
-    bucket.ring.swap(ring);
-    bucket.head = 0;
+    Chunk *chunk = freeChunks_;
+    if (chunk != nullptr) {
+        freeChunks_ = chunk->next;
+    } else {
+        // Room in the owner list first, so that a failure leaves the queue as it was. A chunk's
+        // moves are written before they are read, so they are left uninitialised.
+        if (chunks_.size() == chunks_.capacity())
+            chunks_.reserve(2 * chunks_.size() + 1);
+        std::unique_ptr<Chunk> fresh(new Chunk);
+        chunk = fresh.get();
+        chunks_.push_back(std::move(fresh));
+    }
+    chunk->next = nullptr;
+    if (bucket.tail != nullptr)
+        bucket.tail->next = chunk;
+    else
+        bucket.head = chunk;
+    bucket.tail = chunk;
+    bucket.tailFill = 0;
+}
+
+void Watershed::BucketQueue::releaseHead(Bucket &bucket)
+{
+    Chunk *used = bucket.head;
+    bucket.head = used->next;
+    bucket.headIndex = 0;
+    used->next = freeChunks_;
+    freeChunks_ = used;
 }
 
 void Watershed::BucketQueue::throwPriorityOutOfRange()

@@ -9,6 +9,7 @@
 #include "engine/watershed/LevelMap.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace classification {
@@ -62,6 +63,7 @@ public:
     };
 
     class BucketQueue;
+    class ImageQueue;
     class ImageFloodState;
     class BucketFloodState;
 
@@ -114,9 +116,11 @@ private:
 /// The bucket flood's queue: one first-in-first-out list per priority 0 .. bucketCount() - 1,
 /// the index of the highest non-empty bucket (current) and the total number of entries.
 ///
-/// Push and pop take constant time (amortised) apart from the search for the next non-empty
-/// bucket, which only moves downward between pushes that raise it. After the last pop, current
-/// is 0. Used by one thread at a time.
+/// Push and pop take constant time apart from the search for the next non-empty bucket, which
+/// only moves downward between pushes that raise it. After the last pop, current is 0. Each list
+/// is a chain of fixed-size chunks; emptied chunks go to a free list that every bucket draws on,
+/// so memory follows the number of waiting entries and nothing is ever copied. Used by one
+/// thread at a time.
 class Watershed::BucketQueue
 {
 public:
@@ -133,21 +137,20 @@ public:
     BucketEntry top() const
     {
         const Bucket &bucket = buckets_[static_cast<std::size_t>(current_)];
-        const Move &move = bucket.ring[bucket.head];
+        const Move &move = bucket.head->moves[bucket.headIndex];
         return BucketEntry {move.from, move.to, current_};
     }
 
     /// Appends to the back of the entry's bucket. Throws std::out_of_range when the priority has
-    /// no bucket, std::bad_alloc when a bucket cannot grow (the queue is unchanged then).
+    /// no bucket, std::bad_alloc when no chunk can be had (the queue is unchanged then).
     void push(const BucketEntry &entry)
     {
         if (entry.priority < 0 || entry.priority >= bucketCount())
             throwPriorityOutOfRange();
         Bucket &bucket = buckets_[static_cast<std::size_t>(entry.priority)];
-        if (bucket.count == bucket.ring.size())
-            grow(bucket);
-        bucket.ring[(bucket.head + bucket.count) & (bucket.ring.size() - 1)]
-            = Move {entry.from, entry.to};
+        if (bucket.tail == nullptr || bucket.tailFill == chunkMoves)
+            appendChunk(bucket);
+        bucket.tail->moves[bucket.tailFill++] = Move {entry.from, entry.to};
         ++bucket.count;
         ++total_;
         if (entry.priority > current_)
@@ -158,11 +161,14 @@ public:
     BucketEntry pop()
     {
         Bucket &bucket = buckets_[static_cast<std::size_t>(current_)];
-        const Move move = bucket.ring[bucket.head];
+        const Move move = bucket.head->moves[bucket.headIndex++];
         const BucketEntry entry {move.from, move.to, current_};
-        bucket.head = (bucket.head + 1) & (bucket.ring.size() - 1);
         --bucket.count;
         --total_;
+        if (bucket.count == 0)
+            bucket.headIndex = bucket.tailFill = 0; // the one chunk left is reused from its start
+        else if (bucket.headIndex == chunkMoves)
+            releaseHead(bucket);
         if (total_ == 0)
             current_ = 0;
         else
@@ -171,29 +177,98 @@ public:
         return entry;
     }
 
-    /// Removes every entry (keeps the allocated room); current becomes 0.
+    /// Removes every entry (keeps the chunks for reuse); current becomes 0.
     void clear();
 
 private:
+    static constexpr int chunkMoves = 1024;
+
     struct Move
     {
         int from;
         int to;
     };
-    // A ring buffer whose size is 0 or a power of two; it only grows.
+    struct Chunk
+    {
+        Move moves[chunkMoves];
+        Chunk *next;
+    };
+    // Entries wait from head->moves[headIndex] to tail->moves[tailFill - 1].
     struct Bucket
     {
-        std::vector<Move> ring;
-        std::size_t head = 0;
-        std::size_t count = 0;
+        Chunk *head = nullptr;
+        Chunk *tail = nullptr;
+        int headIndex = 0;
+        int tailFill = 0;
+        std::int64_t count = 0;
     };
 
-    static void grow(Bucket &bucket);
+    void appendChunk(Bucket &bucket);
+    void releaseHead(Bucket &bucket);
     [[noreturn]] static void throwPriorityOutOfRange();
 
     std::vector<Bucket> buckets_;
+    std::vector<std::unique_ptr<Chunk>> chunks_; ///< every chunk, owned here
+    Chunk *freeChunks_ = nullptr;
     int current_ = 0;
     std::int64_t total_ = 0;
+};
+
+/// The image flood's queue: the order of EntryHeap (higher priority, then fewer plateau steps,
+/// then fewer path steps), kept as one binary heap per priority so that entries waiting far below
+/// the flood's current level cost nothing, and ordered inside a heap by one 64-bit key (plateau
+/// steps above path steps).
+///
+/// Every priority of the image flood is a byte level (0..255) or a byte level plus the level
+/// offset (min(d, level + offset) of such values), so the queue has a heap for each of them: the
+/// 256 values from the offset up for negative priorities, then 0..255. Entries equal in all three
+/// leave in heap order, which depends only on the sequence of pushes and pops. Used by one thread
+/// at a time.
+class Watershed::ImageQueue
+{
+public:
+    /// `levelOffset`: the offset the flood adds to levels (values above 255 act as 255).
+    explicit ImageQueue(int levelOffset);
+
+    bool empty() const { return total_ == 0; }
+    std::size_t size() const { return total_; }
+    /// The entry pop() would return; the queue must not be empty.
+    Entry top() const { return entryOf(heaps_[current_].front(), current_); }
+    /// The priority of top(); the queue must not be empty.
+    int topPriority() const { return priorityOf(current_); }
+
+    /// Throws std::out_of_range for a priority the flood cannot make or negative step counts,
+    /// std::bad_alloc when a heap cannot grow (the queue is unchanged then).
+    void push(const Entry &entry);
+    /// Removes and returns the top entry; the queue must not be empty.
+    Entry pop();
+
+private:
+    static constexpr int byteLevels = 256;
+
+    struct Waiting
+    {
+        std::uint64_t steps; ///< plateau steps in the high half, path steps in the low half
+        int from;
+        int to;
+    };
+    using Heap = std::vector<Waiting>;
+
+    std::size_t indexOf(int priority) const;
+    int priorityOf(std::size_t index) const;
+    static Entry entryOf(const Waiting &waiting, int priority);
+    Entry entryOf(const Waiting &waiting, std::size_t index) const
+    {
+        return entryOf(waiting, priorityOf(index));
+    }
+    static void siftUp(Heap &heap, std::size_t hole, Waiting moving);
+    static void siftDown(Heap &heap, Waiting moving);
+    [[noreturn]] static void throwOutOfRange();
+
+    int levelOffset_;
+    std::vector<Heap> heaps_;
+    std::size_t current_ = 0;
+    std::size_t total_ = 0;
 };
 
 /// Everything the image flood works on: the level image (three bytes per pixel, byte 1 is the
@@ -226,7 +301,7 @@ private:
     FloodGrid grid_;
     int levelOffset_;
     ContactLists contacts_;
-    EntryHeap<Entry> queue_;
+    ImageQueue queue_;
 };
 
 /// Everything the bucket flood works on: the level image (byte 0 seed level, byte 1 flooding

@@ -8,6 +8,7 @@
 #include <queue>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 using classification::Contact;
 using classification::Watershed;
@@ -67,6 +68,74 @@ bool hasContact(const std::vector<Contact> &list, int from, int to)
 }
 
 } // namespace
+
+namespace {
+
+class ImageQueueOffsets : public ::testing::TestWithParam<int>
+{
+};
+
+// The flood's order written independently: higher priority, fewer plateau steps, fewer path steps.
+using QueueKey = std::tuple<long long, int, int>;
+QueueKey keyOf(const Watershed::Entry &e)
+{
+    return QueueKey(-static_cast<long long>(e.priority), e.plateau, e.path);
+}
+
+} // namespace
+
+TEST_P(ImageQueueOffsets, LeavesInTheFloodsOrderForEveryPriorityTheFloodCanMake)
+{
+    const int offset = GetParam();
+    std::mt19937 random(static_cast<unsigned>(offset) * 31u + 7u);
+    // The flood's priorities: byte levels, and byte levels plus the offset (capped at 255).
+    std::vector<int> priorities;
+    for (int v = 0; v < 256; ++v) {
+        priorities.push_back(v);
+        priorities.push_back(std::min<long long>(255, static_cast<long long>(v) + offset));
+    }
+    std::uniform_int_distribution<std::size_t> pickPriority(0, priorities.size() - 1);
+    std::uniform_int_distribution<int> steps(0, 3), coin(0, 2);
+    Watershed::ImageQueue queue(offset);
+    std::multiset<QueueKey> reference;
+    for (int i = 0; i < 20000; ++i) {
+        if (coin(random) != 0 || reference.empty()) {
+            const Watershed::Entry e {i, -i, priorities[pickPriority(random)], steps(random),
+                                      steps(random) + (1 << 30)};
+            queue.push(e);
+            reference.insert(keyOf(e));
+        } else {
+            ASSERT_EQ(keyOf(queue.top()), *reference.begin());
+            ASSERT_EQ(queue.topPriority(), queue.top().priority);
+            const Watershed::Entry e = queue.pop();
+            ASSERT_EQ(keyOf(e), *reference.begin());
+            ASSERT_EQ(e.to, -e.from);
+            reference.erase(reference.begin());
+        }
+        ASSERT_EQ(queue.size(), reference.size());
+    }
+    while (!reference.empty()) {
+        ASSERT_EQ(keyOf(queue.pop()), *reference.begin());
+        reference.erase(reference.begin());
+    }
+    EXPECT_TRUE(queue.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ImageQueueOffsets,
+                         ::testing::Values(0, 8, 300, -5, -255, -256, -1000, -2147483647 - 1));
+
+TEST(ImageQueue, PrioritiesTheFloodCannotMakeAreRefused)
+{
+    Watershed::ImageQueue queue(-10);
+    EXPECT_THROW(queue.push({0, 0, 256, 0, 0}), std::out_of_range);
+    EXPECT_THROW(queue.push({0, 0, -11, 0, 0}), std::out_of_range);
+    EXPECT_THROW(queue.push({0, 0, 5, -1, 0}), std::out_of_range);
+    EXPECT_TRUE(queue.empty());
+    queue.push({0, 0, -10, 0, 0});
+    queue.push({0, 0, 255, 0, 0});
+    EXPECT_EQ(queue.pop().priority, 255);
+    EXPECT_EQ(queue.pop().priority, -10);
+}
 
 TEST(ImageFlood, WithoutUnlabelledPixelsNothingHappens)
 {
