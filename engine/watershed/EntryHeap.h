@@ -6,7 +6,7 @@
 
 namespace classification {
 
-/// The priority queue of the image and cell floods: a binary max-heap over a flat vector.
+/// The priority queue of the cell flood: a binary max-heap over a flat vector.
 ///
 /// `Entry` has the fields priority, plateau and path. The entry that leaves first has the highest
 /// priority; at equal priority the fewest plateau steps, then the fewest path steps. Entries equal

@@ -25,11 +25,11 @@ namespace classification {
 /// queues the target's neighbours with the bottleneck priority min(d, lv) of the path.
 ///
 /// Three floods share that loop:
-/// - floodInner: pixels of a three-byte level image (level = byte 1), 4-neighbourhood, a binary
-///   heap ordered by priority, then fewer plateau steps, then fewer path steps; records where
-///   basins meet;
+/// - floodInner: pixels of a three-byte level image (level = byte 1), 4-neighbourhood; entries
+///   leave by higher priority, then fewer plateau steps, then fewer path steps (ImageQueue);
+///   records where basins meet;
 /// - floodCells: the occupied cells of a colour-histogram level (level = count), 12-neighbourhood,
-///   the same heap;
+///   the same order (EntryHeap);
 /// - floodBuckets: pixels of a three-byte level image (seed level = byte 0, flooding level =
 ///   byte 1), 8-neighbourhood, one first-in-first-out bucket per priority.
 ///
