@@ -93,17 +93,26 @@ public:
     };
 
     /// One hill of one cell histogram (filled by the hills stage).
+    ///
+    /// A histogram's hills lie left to right: peak < valley < next hill's peak. The valley is the
+    /// boundary to the next hill; the last hill has none (kNoValley, count 0), so a walk along the
+    /// hills for the first valley at or above a bin always stops at the last hill at the latest.
     struct Hill
     {
-        static constexpr int kNoValley = 256; ///< above every bin number
+        static constexpr int kNoValley = 256; ///< above every bin number of a byte histogram
 
-        int peak = 0; ///< bin number of the highest bin
+        int peak = 0; ///< bin number of the highest bin (the first one on ties)
         int peakCount = 0; ///< the histogram's value at peak
         int lowerPeak = 0; ///< lower of the two dominant peak counts around the valley
         int peakDistance = 0; ///< right dominant peak minus left dominant peak, in bins
         int valleyCount = 0; ///< the histogram's value at valley, 0 without valley
         int valley = -1; ///< lowest bin before the next hill's peak; kNoValley on the last hill
         const Histogram1D *histogram = nullptr;
+
+        /// True when this valley's saliency lowerPeak / valleyCount exceeds other's. Compared
+        /// exactly (no rounding), with a valleyCount of 0 as infinite: two infinite ones tie.
+        /// Needs counts of 0 or more.
+        bool moreSalientThan(const Hill &other) const;
     };
 
     using CellHistograms = tessel::utility::Vec<Histogram1D, kLevels>;
@@ -117,6 +126,24 @@ public:
     /// that setRange(union, bits, minShift) gives. result must be neither a nor b.
     static void mergeHistograms(Histogram1D &result, const Histogram1D &a, const Histogram1D &b,
                                 int bits, int minShift);
+
+    /// Appends the hills of one histogram to `hills`, left to right, by a hysteresis walk: a valley
+    /// opens where the histogram falls below 1/ratio of the current peak and becomes a boundary
+    /// between two hills once the histogram rises above ratio times the valley's lowest value.
+    /// Ties never open or close a valley while ratio >= 1. The appended hills are complete but for
+    /// the valley ranking: peak, peakCount, valley and valleyCount (kNoValley and 0 on the last
+    /// hill), and histogram = &histogram, which must outlive them.
+    /// Needs bins numbered within 0 .. 255 holding counts of 0 or more, and a positive finite
+    /// ratio; throws std::invalid_argument otherwise, before appending anything.
+    static void findHills(const Histogram1D &histogram, std::vector<Hill> &hills, float ratio);
+
+    /// Ranks the valleys of the histogram's hills hills[firstHill .. endHill - 1] (as appended by
+    /// findHills): every hill but the last gets lowerPeak and peakDistance from the dominant peaks
+    /// on either side of its valley, and the histogram's bestValley becomes the list index of the
+    /// hill whose valley has the greatest saliency lowerPeak / valleyCount (the first on ties), or
+    /// -1 when the histogram has fewer than two hills. Throws std::invalid_argument when the hill
+    /// range does not lie within the list.
+    static void rankValleys(Histogram1D &histogram, std::vector<Hill> &hills);
 
     /// Parameters and cached records at the default, all level flags 1, all arrays empty.
     Segmentation();
@@ -153,7 +180,9 @@ public:
     const tessel::utility::Pixel6Array &featureImage() const { return features_; }
     /// Over the cell grid: the domain with every bound divided by the resolution (toward zero).
     const CellHistogramArray &cellHistograms() const { return cellHistograms_; }
-    /// Channel k's hills; element 0 is the null hill.
+    /// Channel k's hills: element 0 is the null hill (peak 0, no valley, counts 0, pointing to the
+    /// null histogram), then the hills of every cell histogram of channel k, cell by cell in array
+    /// order. Indices into it stay valid until the channel's hills are next recomputed.
     const std::vector<Hill> &hillList(int channel) const { return hillLists_.at(channel); }
     const Histogram1D &nullHistogram() const { return nullHistogram_; }
     /// Three bytes per pixel over the domain grown by two pixels: peak term, valley term, edge
@@ -210,6 +239,7 @@ private:
     bool watershedFirstAll(bool changed, tessel::utility::ProgressScope scope);
     bool watershedFirst(bool changed, int channel, tessel::utility::ProgressScope scope);
     void rebuildHillList(int channel, tessel::utility::ProgressScope scope);
+    Hill nullHill() const;
 
     // Stages 3 and 4 (SegmentationGradient.cpp).
     bool updateGradient(bool changed, tessel::utility::ProgressScope scope);

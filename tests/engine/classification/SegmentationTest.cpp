@@ -230,8 +230,8 @@ TEST_F(SegmentationFixture, HistogramStageReportsAsItHandsOutChannels)
     ScriptedSink sink;
     segmentation.update(ProgressScope(&sink, 0.0f, 1.0f));
     // Channels 5 .. 0 are handed out at 1/6 .. 6/6 of the stage's first seventh, and the final
-    // "nothing left" reports 1 again.
-    ASSERT_EQ(sink.fractions.size(), 7u);
+    // "nothing left" reports 1 again. The later stages report after these.
+    ASSERT_GE(sink.fractions.size(), 7u);
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(sink.fractions[std::size_t(i)], float(i + 1) / 6.0f * float(1.0 / 7.0));
     EXPECT_FLOAT_EQ(sink.fractions[6], float(1.0 / 7.0));
@@ -242,7 +242,7 @@ TEST_F(SegmentationFixture, HistogramStageReportsAsItHandsOutChannels)
     ProgressScope partway(&second, 0.5f, 1.0f);
     partway.report(0.5f);
     segmentation.update(partway);
-    ASSERT_EQ(second.fractions.size(), 8u);
+    ASSERT_GE(second.fractions.size(), 8u);
     const float start = 0.75f;
     const float end = float(6.0 / 7.0) * 0.5f + float(1.0 / 7.0) * 1.0f;
     EXPECT_FLOAT_EQ(second.fractions[1], (1.0f - 1.0f / 6.0f) * start + (1.0f / 6.0f) * end);
