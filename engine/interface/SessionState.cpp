@@ -46,7 +46,7 @@ void SessionState::copyParameters(const nymask::Variables &variables)
     p.focus = variables.focus();
     p.reserved7 = 0.0f;
     p.interpolation = variables.interpolation();
-    p.resolution = nymask::truncateToInt(variables.resolution());
+    p.resolution = tessel::utility::truncateToInt(variables.resolution());
     p.overlap = variables.overlap();
     p.histogramMode = 4;
     p.inFocusEdgeWidth = variables.inFocusEdgeWidth();
@@ -98,8 +98,9 @@ void SessionState::computeFeatures(ProgressScope scope)
 
 void SessionState::applyPartition(ProgressScope scope)
 {
-    if (levelLabels.size() == 0 || tessel::utility::domainOf(levelLabels).lbound() != domain_.lbound()
-        || tessel::utility::domainOf(levelLabels).ubound() != domain_.ubound()) {
+    const Rect labelDomain = tessel::utility::domainOf(levelLabels);
+    if (levelLabels.size() == 0 || blitz::any(labelDomain.lbound() != domain_.lbound())
+        || blitz::any(labelDomain.ubound() != domain_.ubound())) {
         nymask::FaultInjection::noteAllocation();
         const Rect twoFrame(Index2(0, 0), Index2(2, 2));
         tessel::utility::resizeTo(levelLabelStore, tessel::utility::rebaseDomain(twoFrame, domain_));
