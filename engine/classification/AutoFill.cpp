@@ -42,6 +42,9 @@ constexpr unsigned char fillFromMask = 0x3f;
 // Band radius: edge width x blend width x bandHalf + bandRounding.
 constexpr float bandHalf = 0.5f;
 constexpr float bandRounding = 0.49f;
+// Wider blend widths change nothing (the radius is limited to the box anyway); the limit keeps an
+// infinite width from making 0 x infinity of an edge width 0.
+constexpr float widestBlendWidth = 1.0e6f;
 
 constexpr float selectionMade = 0.8f;
 
@@ -101,7 +104,8 @@ bool usableBlendWidth(float blendWidth)
 /// that huge or infinite widths convert safely.
 float bandRadius(unsigned char edgeWidth, float blendWidth, float largest)
 {
-    const float r = float(edgeWidth) * blendWidth * bandHalf + bandRounding;
+    const float width = std::min(blendWidth, widestBlendWidth);
+    const float r = float(edgeWidth) * width * bandHalf + bandRounding;
     if (!(r <= largest))
         return largest;
     return r;

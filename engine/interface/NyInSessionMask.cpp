@@ -25,7 +25,7 @@ NyStatus generateMaskFor(NyInSession &session,
         return NyErrNotAnalysis;
     const int answer = session.state->generateMask<Format>(
         source, statusImage.statusArray(), targetCopy, workingRect, scale, autoBlendWidth,
-        blendValue, progress.subScope(coreDone));
+        blendValue, session.state->segmentation.edgeWidthMap(), progress.subScope(coreDone));
     return answer == 0 ? NyStatus(NyOk) : NyStatus(NyErrFormat);
 }
 

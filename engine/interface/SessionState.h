@@ -86,7 +86,9 @@ public:
     ///   image); only pixels inside W scaled by `scale` are written;
     /// - scale: full over working resolution per axis (rows, columns), positive;
     /// - autoBlendWidth: blend width of the auto fill that completes one-sided marks;
-    /// - blendValue: blend ratio 0..1 of the blend pixels (clamped; NaN counts as 0).
+    /// - blendValue: blend ratio 0..1 of the blend pixels (clamped; NaN counts as 0);
+    /// - edgeWidthMap: the edge widths that auto fill's band follows (session coordinates; an
+    ///   empty map, or one that does not cover what auto fill reads, gives no band).
     ///
     /// When only keep or only delete is marked and unassigned pixels exist, auto fill completes
     /// the marks first: for a whole-image request in the session's undo stack (one group the host
@@ -101,7 +103,8 @@ public:
     int generateMask(const MaskSamples<Format> &source, tessel::utility::ByteArray status,
                      MaskSamples<Format> target, const tessel::utility::Rect *rect,
                      const tessel::utility::Vec<float, 2> &scale, float autoBlendWidth,
-                     float blendValue, tessel::utility::ProgressScope progress);
+                     float blendValue, const tessel::utility::ByteArray &edgeWidthMap,
+                     tessel::utility::ProgressScope progress);
 
     /// The class check of a mask request over W (`status` in session coordinates): where only
     /// one class is marked and unassigned pixels remain, auto fills W, then if need be the whole
@@ -112,6 +115,7 @@ public:
                                      const tessel::utility::Rect &workingRect,
                                      tessel::utility::ByteArray &status,
                                      const tessel::utility::Rect &context, float autoBlendWidth,
+                                     const tessel::utility::ByteArray &edgeWidthMap,
                                      tessel::utility::ProgressScope progress);
 
     Segmentation<6, 0> segmentation;

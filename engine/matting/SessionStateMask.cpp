@@ -170,12 +170,11 @@ MaskImage<Format> modelImageFor(const MaskImage<Format> &source,
 MaskClassCheck SessionState::prepareMaskStatus(UndoStack &undo, int &groupsOpened,
                                                const Rect &workingRect, ByteArray &status,
                                                const Rect &context, float autoBlendWidth,
-                                               ProgressScope progress)
+                                               const ByteArray &edgeWidths, ProgressScope progress)
 {
     const Rect &whole = domain();
     const bool partial = !sameRect(workingRect, whole);
     ByteArray inWorking = tessel::utility::subarrayKeepingIndices(status, workingRect);
-    const ByteArray &edgeWidths = segmentation.edgeWidthMap();
 
     MaskClassCheck check;
     check.modelRect = whole;
@@ -222,7 +221,8 @@ template<MaskFormat Format>
 int SessionState::generateMask(const MaskSamples<Format> &source, ByteArray status,
                                MaskSamples<Format> target, const Rect *rect,
                                const tessel::utility::Vec<float, 2> &scale, float autoBlendWidth,
-                               float blendValue, ProgressScope progress)
+                               float blendValue, const ByteArray &edgeWidthMap,
+                               ProgressScope progress)
 {
     // Working rectangle.
     Rect working = domain();
@@ -248,7 +248,7 @@ int SessionState::generateMask(const MaskSamples<Format> &source, ByteArray stat
     try {
         const MaskClassCheck check
             = prepareMaskStatus(undo, groupsOpened, working, status, contextOf(working, domain()),
-                                autoBlendWidth, progress.subScope(classesChecked));
+                                autoBlendWidth, edgeWidthMap, progress.subScope(classesChecked));
 
         if (!tessel::utility::isEmpty(targetRect)) {
             MaskSamples<Format> out = tessel::utility::subarrayKeepingIndices(target, targetRect);
@@ -297,12 +297,16 @@ int SessionState::generateMask(const MaskSamples<Format> &source, ByteArray stat
 
 template int SessionState::generateMask<MaskFormat::Rgba8>(
     const MaskSamples<MaskFormat::Rgba8> &, ByteArray, MaskSamples<MaskFormat::Rgba8>, const Rect *,
-    const tessel::utility::Vec<float, 2> &, float, float, ProgressScope);
-template int SessionState::generateMask<MaskFormat::Rgba16>(
-    const MaskSamples<MaskFormat::Rgba16> &, ByteArray, MaskSamples<MaskFormat::Rgba16>,
-    const Rect *, const tessel::utility::Vec<float, 2> &, float, float, ProgressScope);
-template int SessionState::generateMask<MaskFormat::Rgba15>(
-    const MaskSamples<MaskFormat::Rgba15> &, ByteArray, MaskSamples<MaskFormat::Rgba15>,
-    const Rect *, const tessel::utility::Vec<float, 2> &, float, float, ProgressScope);
+    const tessel::utility::Vec<float, 2> &, float, float, const ByteArray &, ProgressScope);
+template int
+SessionState::generateMask<MaskFormat::Rgba16>(const MaskSamples<MaskFormat::Rgba16> &, ByteArray,
+                                               MaskSamples<MaskFormat::Rgba16>, const Rect *,
+                                               const tessel::utility::Vec<float, 2> &, float, float,
+                                               const ByteArray &, ProgressScope);
+template int
+SessionState::generateMask<MaskFormat::Rgba15>(const MaskSamples<MaskFormat::Rgba15> &, ByteArray,
+                                               MaskSamples<MaskFormat::Rgba15>, const Rect *,
+                                               const tessel::utility::Vec<float, 2> &, float, float,
+                                               const ByteArray &, ProgressScope);
 
 } // namespace classification
