@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -81,6 +82,17 @@ Rect scaledRect(const Rect &working, int scale, const Rect &targetDomain)
     return scaled;
 }
 
+/// Copies the pixels of `rect` row by row; both arrays hold their rows' pixels side by side.
+template<class Sample>
+void copyRows(const ColourArray<Sample> &from, ColourArray<Sample> &to, const Rect &rect)
+{
+    const std::size_t rowBytes = std::size_t(rect.ubound(1) - rect.lbound(1) + 1)
+        * sizeof(tessel::utility::Colour<Sample>);
+    for (int r = rect.lbound(0); r <= rect.ubound(0); ++r)
+        std::memcpy(static_cast<void *>(&to(r, rect.lbound(1))),
+                    static_cast<const void *>(&from(r, rect.lbound(1))), rowBytes);
+}
+
 /// A new array over `rect` (an empty one based at (0, 0) for an empty rectangle) holding the
 /// pixels of `image` there.
 template<class Sample> ColourArray<Sample> copyOf(ColourArray<Sample> &image, const Rect &rect)
@@ -90,9 +102,7 @@ template<class Sample> ColourArray<Sample> copyOf(ColourArray<Sample> &image, co
     nymask::FaultInjection::noteAllocation();
     ColourArray<Sample> copy(tessel::utility::plusOneExpr(rect));
     copy.reindexSelf(rect.lbound());
-    const int width = rect.ubound(1) - rect.lbound(1) + 1;
-    for (int r = rect.lbound(0); r <= rect.ubound(0); ++r)
-        std::copy_n(&image(r, rect.lbound(1)), width, &copy(r, rect.lbound(1)));
+    copyRows(image, copy, rect);
     return copy;
 }
 
@@ -102,9 +112,7 @@ template<class Sample> void copyBack(const ColourArray<Sample> &copy, ColourArra
     const Rect rect = tessel::utility::domainOf(copy);
     if (copy.size() == 0 || tessel::utility::isEmpty(rect))
         return;
-    const int width = rect.ubound(1) - rect.lbound(1) + 1;
-    for (int r = rect.lbound(0); r <= rect.ubound(0); ++r)
-        std::copy_n(&copy(r, rect.lbound(1)), width, &image(r, rect.lbound(1)));
+    copyRows(copy, image, rect);
 }
 
 /// What a request asks for, in both resolutions.

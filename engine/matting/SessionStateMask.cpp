@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -111,6 +112,21 @@ unsigned char blendMapValue(float blendValue)
     if (blendValue >= 1.0f)
         return static_cast<unsigned char>(blendMapScale);
     return static_cast<unsigned char>(blendValue * blendMapScale);
+}
+
+/// out := in over out's domain (in covers it).
+template<class Sample> void copyPixels(const ColourArray<Sample> &in, ColourArray<Sample> &out)
+{
+    if (in.stride(1) != 1 || out.stride(1) != 1) {
+        out = in;
+        return;
+    }
+    const Rect rect = tessel::utility::domainOf(out);
+    const std::size_t rowBytes
+        = std::size_t(out.extent(1)) * sizeof(tessel::utility::Colour<Sample>);
+    for (int r = rect.lbound(0); r <= rect.ubound(0); ++r)
+        std::memcpy(static_cast<void *>(&out(r, rect.lbound(1))),
+                    static_cast<const void *>(&in(r, rect.lbound(1))), rowBytes);
 }
 
 void clearWorkMarks(ByteArray &status, const Rect &working)
@@ -255,7 +271,7 @@ int SessionState::generateMask(const MaskSamples<Format> &source, ByteArray stat
             MaskSamples<Format> in = tessel::utility::viewKeepingIndices(source, targetRect);
             if (!check.drop) {
                 // Nothing to delete: the cut-out is the source.
-                out = in;
+                copyPixels(in, out);
             } else if (!check.keep) {
                 // Nothing to keep: everything transparent, colours as they were.
                 for (int r = targetRect.lbound(0); r <= targetRect.ubound(0); ++r)
