@@ -352,6 +352,22 @@ TEST(NyGenerateMask, BlendValuesAreClamped)
     }
 }
 
+TEST(NyGenerateMask, BlendValuesAreTruncatedToBlendMapBytes)
+{
+    // 0.999 x 255 and 0.9985 x 255 both truncate to 254; only 1.0 gives 255.
+    MaskSession s(12, 6);
+    s.draw(thirds);
+    HostImage source = sourceImage(rgba8, 12, 6, 1);
+    std::vector<std::vector<std::uint8_t>> cutOuts;
+    for (float blendValue : {0.999f, 0.9985f, 1.0f}) {
+        HostImage target = markedTarget(rgba8, source);
+        ASSERT_EQ(s.generate(target, source, nullptr, blendValue), NyOk);
+        cutOuts.push_back(target.bytes());
+    }
+    EXPECT_EQ(cutOuts[0], cutOuts[1]);
+    EXPECT_NE(cutOuts[0], cutOuts[2]);
+}
+
 TEST(NyGenerateMask, ABlendValueOfOneBlendsByDistanceAlone)
 {
     MaskSession s(12, 6);
