@@ -124,14 +124,14 @@ public:
     tessel::utility::RgbaArray image;
     tessel::utility::ByteArray enlargedSelection;
     tessel::utility::ByteArray selectionArray; ///< view of enlargedSelection over the image domain
-    UndoStack undoStack {maxUndoGroups};
+    UndoStack undoStack{maxUndoGroups};
     DirtyDomain dirty;
 
     // Analysis values, copied from the variables before each analysis.
-    int texture = 1; ///< #texture, effective
-    float tPercent = 0.16f; ///< t%
-    int maxBits = 8; ///< #maxBits, effective
-    int sessionLevel = -1; ///< the level whose colour classes the level labels hold; -1 none
+    int texture = 1;          ///< #texture, effective
+    float tPercent = 0.16f;   ///< t%
+    int maxBits = 8;          ///< #maxBits, effective
+    int sessionLevel = -1;    ///< the level whose colour classes the level labels hold; -1 none
     OutlineParameters outline;
 
     std::mutex lock;
