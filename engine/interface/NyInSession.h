@@ -5,10 +5,12 @@
 #include "engine/interface/NyInProgress.h"
 #include "engine/interface/NySigned.h"
 #include "engine/interface/ProgressScope.h"
+#include "engine/matting/Colour.h"
 
 #include <memory>
 
 struct NyLibrary;
+struct NyInImage;
 
 namespace classification {
 class SessionState;
@@ -39,6 +41,30 @@ struct NyInSession : NySession, NySigned
     void publishDirtyRectangle();
     /// Refreshes the variable records and copies the four analysis values into the public record.
     void publishVariables();
+
+    /// The front ends of mask generation, one per target format (1: 8-bit, 2: 16-bit with full
+    /// scale 65535, 3: 16-bit with full scale 32768). They write the cut-out of `workingRect`
+    /// (status coordinates; null for the whole image) into `targetCopy`, a copy of the target's
+    /// pixels indexed in target coordinates, from `source` (the whole source image, base (0, 0)).
+    /// `scale` is the full over working resolution per axis. Answer NyErrNotAnalysis without an
+    /// analysis, NyErrFormat when the rectangle misses the status image (nothing written), else
+    /// NyOk. `progress` is the call's scope; the core takes its range up to 0.75. Throws what the
+    /// core throws; the dirty rectangle is the caller's to publish.
+    NyStatus generateMaskFormat1(tessel::utility::ColourArray<unsigned char> targetCopy,
+                                 const tessel::utility::ColourArray<unsigned char> &source,
+                                 NyInImage &statusImage, const tessel::utility::Rect *workingRect,
+                                 const tessel::utility::Vec<float, 2> &scale, float autoBlendWidth,
+                                 float blendValue, tessel::utility::ProgressScope &progress);
+    NyStatus generateMaskFormat2(tessel::utility::ColourArray<unsigned short> targetCopy,
+                                 const tessel::utility::ColourArray<unsigned short> &source,
+                                 NyInImage &statusImage, const tessel::utility::Rect *workingRect,
+                                 const tessel::utility::Vec<float, 2> &scale, float autoBlendWidth,
+                                 float blendValue, tessel::utility::ProgressScope &progress);
+    NyStatus generateMaskFormat3(tessel::utility::ColourArray<unsigned short> targetCopy,
+                                 const tessel::utility::ColourArray<unsigned short> &source,
+                                 NyInImage &statusImage, const tessel::utility::Rect *workingRect,
+                                 const tessel::utility::Vec<float, 2> &scale, float autoBlendWidth,
+                                 float blendValue, tessel::utility::ProgressScope &progress);
     /// Undoes the newest undo group, empties the selection change box and the redo list.
     void rollback();
 

@@ -6,6 +6,8 @@
 #include "engine/interface/DirtyDomain.h"
 #include "engine/interface/ProgressScope.h"
 #include "engine/interface/UndoStack.h"
+#include "engine/matting/Colour.h"
+#include "engine/matting/MaskFormat.h"
 
 
 namespace nymask {
@@ -31,6 +33,15 @@ struct OutlineParameters
     int midPoints = 0;
     float simplify = 1.0f;
     float smooth = 1.0f;
+};
+
+/// What the status image holds for a mask request: whether keep and delete marks take part, and
+/// the rectangle over which the colour models are built.
+struct MaskClassCheck
+{
+    bool keep = false;
+    bool drop = false;
+    tessel::utility::Rect modelRect = tessel::utility::emptyRect();
 };
 
 /// The classification state of one session: everything the analysis and the status operations
@@ -77,6 +88,52 @@ public:
     void emptySelectionBox();
     /// Takes back the newest undo group after a cancelled or failed operation.
     void rollback();
+
+    /// Target samples of a mask request.
+    template<MaskFormat Format>
+    using MaskSamples = tessel::utility::ColourArray<typename MaskFormatTraits<Format>::Sample>;
+
+    /// Writes the cut-out of the working rectangle W (the image domain, intersected with `*rect`
+    /// when given) into `target`. Returns 1 when W is empty (nothing changed), else 0.
+    ///
+    /// - source: full-resolution colours (base (0, 0)) covering target's domain;
+    /// - status: the session's status bytes over the image domain, session coordinates; its work
+    ///   marks 0x80 and 0x40 are used during the call and clear when it returns;
+    /// - target: the pixels to write, indexed in full-resolution coordinates (any part of the
+    ///   image); only pixels inside W scaled by `scale` are written;
+    /// - scale: full over working resolution per axis (rows, columns), positive;
+    /// - autoBlendWidth: blend width of the auto fill that completes one-sided marks;
+    /// - blendValue: blend ratio 0..1 of the blend pixels (clamped; NaN counts as 0);
+    /// - edgeWidthMap: the edge widths that auto fill's band follows (session coordinates; an
+    ///   empty map, or one that does not cover what auto fill reads, gives no band).
+    ///
+    /// When only keep or only delete is marked and unassigned pixels exist, auto fill completes
+    /// the marks first: for a whole-image request in the session's undo stack (one group the host
+    /// can undo), for a smaller request on a stack of its own that is taken back before return.
+    /// Nothing to delete copies the source; nothing to keep clears the alpha.
+    ///
+    /// Progress: 0.1 of the scope after the class check, 0.2 after the distances, 0.9 after the
+    /// pixel pass. Errors: NyExCancel from a report, std::bad_alloc, std::invalid_argument for
+    /// arrays that break the rules above; the status image and the undo stack are then as before
+    /// the call (the groups this call opened are undone), the target partly written.
+    template<MaskFormat Format>
+    int generateMask(const MaskSamples<Format> &source, tessel::utility::ByteArray status,
+                     MaskSamples<Format> target, const tessel::utility::Rect *rect,
+                     const tessel::utility::Vec<float, 2> &scale, float autoBlendWidth,
+                     float blendValue, const tessel::utility::ByteArray &edgeWidthMap,
+                     tessel::utility::ProgressScope progress);
+
+    /// The class check of a mask request over W (`status` in session coordinates): where only
+    /// one class is marked and unassigned pixels remain, auto fills W, then if need be the whole
+    /// image, each in a new group of `undo` (`groupsOpened` counts them as they open). `context`
+    /// is W grown by a sixteenth of the image; it becomes the model rectangle when W itself
+    /// holds both classes, otherwise the model rectangle is the whole domain.
+    MaskClassCheck prepareMaskStatus(UndoStack &undo, int &groupsOpened,
+                                     const tessel::utility::Rect &workingRect,
+                                     tessel::utility::ByteArray &status,
+                                     const tessel::utility::Rect &context, float autoBlendWidth,
+                                     const tessel::utility::ByteArray &edgeWidthMap,
+                                     tessel::utility::ProgressScope progress);
 
     Segmentation<6, 0> segmentation;
     tessel::utility::Rect selectionBox = tessel::utility::emptyRect();

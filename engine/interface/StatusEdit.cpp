@@ -17,11 +17,16 @@ constexpr unsigned char protectedFlag = 0x20;
 
 /// A step goes into the group the host opened; when there is none, or undone groups wait for
 /// redo, the edit opens its own so that it never joins a group that is not current.
+void pushStep(UndoStack &undo, std::unique_ptr<XuUndoStep> step)
+{
+    if (undo.undoCount() == 0 || undo.redoCount() != 0)
+        undo.beginGroup();
+    undo.addStep(std::move(step));
+}
+
 void pushStep(SessionState &state, std::unique_ptr<XuUndoStep> step)
 {
-    if (state.undoStack.undoCount() == 0 || state.undoStack.redoCount() != 0)
-        state.undoStack.beginGroup();
-    state.undoStack.addStep(std::move(step));
+    pushStep(state.undoStack, std::move(step));
 }
 
 } // namespace
@@ -55,6 +60,11 @@ bool matchesStatus(unsigned char s, unsigned char from, unsigned char fromMask)
 
 void applySelection(SessionState &state, ByteArray &status, unsigned char toMask)
 {
+    applySelection(state, status, toMask, &state.undoStack);
+}
+
+void applySelection(SessionState &state, ByteArray &status, unsigned char toMask, UndoStack *undo)
+{
     const Rect box = state.selectionBox;
     if (tessel::utility::isEmpty(box))
         return;
@@ -72,8 +82,10 @@ void applySelection(SessionState &state, ByteArray &status, unsigned char toMask
             after(r, c) = value ? newStatus(s, value, toMask) : s;
         }
 
-    nymask::FaultInjection::noteAllocation();
-    pushStep(state, XuUndoModifyStatus::fromBeforeAndAfter(before, after, status));
+    if (undo) {
+        nymask::FaultInjection::noteAllocation();
+        pushStep(*undo, XuUndoModifyStatus::fromBeforeAndAfter(before, after, status));
+    }
     before = after;
     state.dirty.add(box);
 }

@@ -8,6 +8,7 @@
 namespace classification {
 
 class SessionState;
+class UndoStack;
 
 /// Masks of one edit: toMask says which bits of a selected pixel take the target's bits, fromMask
 /// which bits of a pixel's status the source test looks at.
@@ -39,6 +40,11 @@ inline unsigned char newStatus(unsigned char s, unsigned char value, unsigned ch
 /// one step of what is really written (opening a group first when the stack has none or holds
 /// redo groups), writes, and adds the box to the dirty domain. Nothing when the box is empty.
 void applySelection(SessionState &state, tessel::utility::ByteArray &status, unsigned char toMask);
+
+/// The same with the step recorded in `undo` instead of the session's stack (a stack of the
+/// caller's own, or none: then the selection is written without a record).
+void applySelection(SessionState &state, tessel::utility::ByteArray &status, unsigned char toMask,
+                    UndoStack *undo);
 
 /// Records and writes `values` into `status` over `box` where both are non-zero (a zero value
 /// leaves the pixel; pixels outside the engine's area never change), with undo as above.
