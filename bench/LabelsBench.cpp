@@ -21,9 +21,9 @@ using tessel::utility::ProgressScope;
 using tessel::utility::Rect;
 
 constexpr const char *photoName = "kite-2560x1600.jpg";
-/// Byte scale of the made-up gradient: about what the gradient stage gives on photographs, so
-/// that the tolerances below give offsets of 16 (imageTol 1.5), 28 (2.03) and 55 (4.0).
-constexpr float byteScale = 40.0f;
+/// Byte scale of the made-up gradient, chosen so that the tolerances below leave some hundreds of
+/// regions to some tens: offsets 3 (imageTol 1.5), 5 (2.03) and 11 (4.0).
+constexpr float byteScale = 8.0f;
 /// Colour differences are summed over three channels; this brings common edges near 255.
 constexpr double costPerDifference = 0.75;
 
