@@ -194,10 +194,13 @@ public:
     const tessel::utility::ByteArray &edgeWidthMap() const { return edgeWidthMap_; }
     /// Factor from the gradient stage's float costs to gradient bytes.
     float byteScale() const { return byteScale_; }
-    /// One label per pixel over the domain grown by two pixels; region evaluation rewrites it.
+    /// One label per pixel over the domain grown by two pixels (see WatershedLabels): 0 outside
+    /// the domain, regions 1 .. labelCount() - 1 inside; empty without labels. Region evaluation
+    /// rewrites it.
     tessel::utility::IntArray &watershedLabels() { return watershedLabels_; }
     const tessel::utility::IntArray &watershedLabels() const { return watershedLabels_; }
-    /// View of the watershed labels over the domain; region evaluation writes region numbers.
+    /// View of the watershed labels over the domain (empty without labels); region evaluation
+    /// writes region numbers.
     tessel::utility::IntArray &fineLabels() { return fineLabels_; }
     const tessel::utility::IntArray &fineLabels() const { return fineLabels_; }
     /// Labels handed out by the flooding (-1 when there are none); region evaluation replaces it

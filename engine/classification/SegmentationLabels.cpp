@@ -1,6 +1,7 @@
 // Stage 5 of the segmentation: the watershed labels.
 
 #include "engine/classification/Segmentation.h"
+#include "engine/classification/WatershedLabels.h"
 
 namespace classification {
 
@@ -18,8 +19,27 @@ bool Segmentation<6, 0>::updateLabels(bool changed, ProgressScope scope)
 
 void Segmentation<6, 0>::floodLabels(ProgressScope scope)
 {
-    // The flooding is not written yet; the labels stay as they are.
-    (void)scope;
+    // The flood fills fresh arrays, and the labels and their count change together only once it
+    // has finished: a cancel or failure keeps the previous labels, the count that describes them
+    // and any reader's table sized by that count consistent.
+    WatershedLabels fresh;
+    // The gradient stage sizes its image on every update; until a gradient image exists there is
+    // nothing to flood, and the segmentation has no labels.
+    if (gradientImage_.numElements() != 0)
+        fresh = WatershedLabels::flood(gradientImage_, domain_, parameters_.imageTol, byteScale_,
+                                       scope);
+
+    if (fresh.empty()) {
+        watershedLabels_.free();
+        fineLabels_.free();
+    } else {
+        watershedLabels_.reference(fresh.labels);
+        if (tessel::utility::isEmpty(domain_))
+            fineLabels_.free();
+        else
+            fineLabels_.reference(tessel::utility::viewKeepingIndices(watershedLabels_, domain_));
+    }
+    labelCount_ = fresh.labelCount;
 }
 
 } // namespace classification
