@@ -1,0 +1,535 @@
+#include "engine/watershed/Watershed.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+using tessel::utility::Index2;
+using tessel::utility::IntArray;
+using tessel::utility::Pixel3Array;
+using tessel::utility::ProgressScope;
+
+namespace classification {
+
+namespace {
+
+constexpr int byteLevels = 256;
+constexpr int highestByte = byteLevels - 1;
+
+// Every path starts at a seed or marker whose level is a byte, so no priority exceeds 255 and a
+// flooding level of 255 or more never bounds a path. Clamping the offset there keeps level +
+// offset from overflowing without changing any priority or step count.
+int effectiveOffset(int levelOffset)
+{
+    return std::min(levelOffset, highestByte);
+}
+
+void requireUsableTable(const LabelTable &table)
+{
+    // A negative cap or next would hand out -1, the mark of an element still to be flooded.
+    if (table.cap < 0 || table.next < 0)
+        throw std::invalid_argument(
+            "watershed: the label table's cap and next must not be negative");
+}
+
+/// The flood's progress: pops so far, the most work seen at once, the fraction shown.
+class FloodProgress
+{
+public:
+    explicit FloodProgress(ProgressScope &scope) : scope_(scope.subScope(Watershed::floodShare)) { }
+
+    void afterPop(std::int64_t queueSize)
+    {
+        seen_ = std::max(seen_, static_cast<double>(pops_ + queueSize));
+        ++pops_;
+        if (pops_ % Watershed::popsPerReport == 0) {
+            shown_ = std::max(shown_, static_cast<float>(1.0 - queueSize / seen_));
+            scope_.report(shown_);
+        }
+    }
+
+private:
+    ProgressScope scope_;
+    std::int64_t pops_ = 0;
+    double seen_ = 1.0;
+    float shown_ = 0.0f;
+};
+
+/// The loop that all floods share. `Flood` supplies label(e), seedLevel(e), startBasin(e) and
+/// the queue: queueEmpty(), queueSize(), topPriority(), popAndProcess().
+template<class Flood>
+void runFlood(Flood &flood, const std::vector<int> &seeds, ProgressScope &scope)
+{
+    FloodProgress progress(scope);
+    std::size_t next = 0;
+    auto skipLabelledSeeds = [&]() {
+        while (next < seeds.size() && flood.label(seeds[next]) != -1)
+            ++next;
+    };
+
+    skipLabelledSeeds();
+    for (;;) {
+        while (!flood.queueEmpty()
+               && (next == seeds.size() || flood.topPriority() >= flood.seedLevel(seeds[next]))) {
+            flood.popAndProcess();
+            skipLabelledSeeds();
+            progress.afterPop(flood.queueSize());
+        }
+        if (next == seeds.size())
+            return;
+        flood.startBasin(seeds[next]);
+        skipLabelledSeeds();
+    }
+}
+
+/// The grid's -1 pixels, highest level byte first, equal levels in storage order (a counting
+/// sort). Throws std::invalid_argument when one lies on the outermost ring, since the floods
+/// step to neighbours without bounds checks. `highest` receives the highest level, or -1.
+std::vector<int> gridSeeds(const FloodGrid &grid, int levelByte, int &highest)
+{
+    std::array<std::size_t, byteLevels> counts {};
+    grid.forEachElement([&](int element, bool onBorder) {
+        if (grid.label(element) != -1)
+            return;
+        if (onBorder)
+            throw std::invalid_argument(
+                "watershed: a pixel to be flooded lies on the border of the label image");
+        ++counts[grid.level(element, levelByte)];
+    });
+
+    highest = -1;
+    std::array<std::size_t, byteLevels> start {};
+    std::size_t total = 0;
+    for (int level = highestByte; level >= 0; --level) {
+        if (counts[level] != 0 && highest < 0)
+            highest = level;
+        start[level] = total;
+        total += counts[level];
+    }
+
+    std::vector<int> seeds(total);
+    grid.forEachElement([&](int element, bool) {
+        if (grid.label(element) == -1)
+            seeds[start[grid.level(element, levelByte)]++] = element;
+    });
+    return seeds;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The image flood
+
+class Watershed::ImageFlood
+{
+public:
+    ImageFlood(FloodGrid &grid, ContactLists &contacts, ImageQueue &queue, int levelOffset)
+        : grid_(grid), contacts_(contacts), queue_(queue),
+          offset_(effectiveOffset(levelOffset)), steps_ {-grid.rowStride(), grid.rowStride(),
+                                                         -grid.columnStride(), grid.columnStride()}
+    {
+    }
+
+    int label(int element) const { return grid_.label(element); }
+    int seedLevel(int element) const { return grid_.level(element, 1); }
+
+    bool queueEmpty() const { return queue_.empty(); }
+    std::int64_t queueSize() const { return static_cast<std::int64_t>(queue_.size()); }
+    int topPriority() const { return queue_.topPriority(); }
+
+    void startBasin(int seed)
+    {
+        grid_.label(seed) = contacts_.newLabel();
+        pushNeighbours(seed, seedLevel(seed), 0, 0);
+    }
+
+    void popAndProcess()
+    {
+        const Entry entry = queue_.pop();
+        const int fromLabel = grid_.label(entry.from);
+        int &toLabel = grid_.label(entry.to);
+        if (toLabel == -1) {
+            toLabel = fromLabel;
+            pushNeighbours(entry.to, entry.priority, entry.plateau, entry.path);
+        } else if (toLabel != fromLabel) {
+            contacts_.record(fromLabel, entry.from, entry.to);
+        }
+    }
+
+    /// Queues the 4-neighbours of x (row before, row after, column before, column after) that
+    /// carry another label, for a path with bottleneck d, plateau steps a and path steps b.
+    void pushNeighbours(int x, int d, int a, int b)
+    {
+        const int ownLabel = grid_.label(x);
+        for (const int step : steps_) {
+            const int y = x + step;
+            if (grid_.label(y) == ownLabel)
+                continue;
+            const int lv = grid_.level(y, 1) + offset_;
+            queue_.push(Entry {x, y, std::min(d, lv), lv >= d ? a + 1 : 0, b + 1});
+        }
+    }
+
+private:
+    FloodGrid &grid_;
+    ContactLists &contacts_;
+    ImageQueue &queue_;
+    int offset_;
+    std::array<int, 4> steps_;
+};
+
+Watershed::ImageQueue::ImageQueue(int levelOffset)
+    : levelOffset_(effectiveOffset(levelOffset)), heaps_(2 * byteLevels)
+{
+}
+
+void Watershed::ImageQueue::push(const Entry &entry)
+{
+    if (entry.plateau < 0 || entry.path < 0)
+        throwOutOfRange();
+    const std::size_t index = indexOf(entry.priority);
+    Heap &heap = heaps_[index];
+    const Waiting waiting {std::uint64_t(unsigned(entry.plateau)) << 32 | unsigned(entry.path),
+                           entry.from, entry.to};
+    heap.push_back(waiting);
+    siftUp(heap, heap.size() - 1, waiting);
+    ++total_;
+    current_ = std::max(current_, index);
+}
+
+Watershed::Entry Watershed::ImageQueue::pop()
+{
+    Heap &heap = heaps_[current_];
+    const Entry entry = entryOf(heap.front(), current_);
+    const Waiting last = heap.back();
+    heap.pop_back();
+    if (!heap.empty())
+        siftDown(heap, last);
+    --total_;
+    if (total_ == 0)
+        current_ = 0;
+    else
+        while (heaps_[current_].empty())
+            --current_;
+    return entry;
+}
+
+std::size_t Watershed::ImageQueue::indexOf(int priority) const
+{
+    const long long index = priority >= 0 ? static_cast<long long>(byteLevels) + priority
+                                          : static_cast<long long>(priority) - levelOffset_;
+    if (index < 0 || index >= 2 * byteLevels)
+        throwOutOfRange();
+    return static_cast<std::size_t>(index);
+}
+
+int Watershed::ImageQueue::priorityOf(std::size_t index) const
+{
+    const int i = static_cast<int>(index);
+    return i >= byteLevels ? i - byteLevels : i + levelOffset_;
+}
+
+Watershed::Entry Watershed::ImageQueue::entryOf(const Waiting &waiting, int priority)
+{
+    return Entry {waiting.from, waiting.to, priority, static_cast<int>(waiting.steps >> 32),
+                  static_cast<int>(waiting.steps & 0xFFFFFFFFu)};
+}
+
+void Watershed::ImageQueue::siftUp(Heap &heap, std::size_t hole, Waiting moving)
+{
+    while (hole > 0) {
+        const std::size_t parent = (hole - 1) / 2;
+        if (heap[parent].steps <= moving.steps)
+            break;
+        heap[hole] = heap[parent];
+        hole = parent;
+    }
+    heap[hole] = moving;
+}
+
+void Watershed::ImageQueue::siftDown(Heap &heap, Waiting moving)
+{
+    const std::size_t count = heap.size();
+    std::size_t hole = 0;
+    for (;;) {
+        std::size_t child = 2 * hole + 1;
+        if (child >= count)
+            break;
+        if (child + 1 < count && heap[child + 1].steps < heap[child].steps)
+            ++child;
+        if (heap[child].steps >= moving.steps)
+            break;
+        heap[hole] = heap[child];
+        hole = child;
+    }
+    heap[hole] = moving;
+}
+
+void Watershed::ImageQueue::throwOutOfRange()
+{
+    throw std::out_of_range("watershed: an image flood entry cannot be queued");
+}
+
+Watershed::ImageFloodState::ImageFloodState(const Pixel3Array &levels, IntArray labels,
+                                            int levelOffset, int labelCap)
+    : grid_(levels, labels), levelOffset_(levelOffset), contacts_(labelCap), queue_(levelOffset)
+{
+}
+
+void Watershed::pushNeighbourRuns(const Index2 &marker, ImageFloodState &state)
+{
+    FloodGrid &grid = state.grid_;
+    if (!grid.isInterior(marker))
+        throw std::invalid_argument(
+            "watershed: a marker must lie inside the label image, off its border");
+    const int element = grid.elementAt(marker);
+    if (grid.label(element) == -1)
+        throw std::invalid_argument("watershed: a marker must carry its basin's label");
+
+    ImageFlood flood(grid, state.contacts_, state.queue_, state.levelOffset_);
+    flood.pushNeighbours(element, flood.seedLevel(element), 0, 0);
+}
+
+void Watershed::floodInner(ImageFloodState &state, ProgressScope scope)
+{
+    int highest = -1;
+    const std::vector<int> seeds = gridSeeds(state.grid_, 1, highest);
+    ImageFlood flood(state.grid_, state.contacts_, state.queue_, state.levelOffset_);
+    runFlood(flood, seeds, scope);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cell flood
+
+class Watershed::CellFlood
+{
+public:
+    CellFlood(LevelMap &map, LabelTable &table, EntryHeap<CellQueueEntry> &queue)
+        : map_(map), table_(table), queue_(queue)
+    {
+    }
+
+    int label(int cell) const { return map_[cell].label; }
+    unsigned seedLevel(int cell) const { return map_[cell].count; }
+
+    bool queueEmpty() const { return queue_.empty(); }
+    std::int64_t queueSize() const { return static_cast<std::int64_t>(queue_.size()); }
+    unsigned topPriority() const { return queue_.top().priority; }
+
+    void startBasin(int seed)
+    {
+        map_[seed].label = table_.newLabel();
+        pushNeighbours(seed, seedLevel(seed), 0, 0);
+    }
+
+    void popAndProcess()
+    {
+        const CellQueueEntry entry = queue_.pop();
+        CellEntry &target = map_[entry.to];
+        if (target.label == -1) {
+            target.label = map_[entry.from].label;
+            pushNeighbours(entry.to, entry.priority, entry.plateau, entry.path);
+        }
+    }
+
+    /// Queues the occupied neighbours of cell x with another label: for each key component in
+    /// order, the cell one below, then the cell one above. Every step out of x is bounded by half
+    /// of x's count.
+    void pushNeighbours(int x, unsigned d, int a, int b)
+    {
+        const int ownLabel = map_[x].label;
+        const unsigned lv = map_[x].count >> 1;
+        const CellQueueEntry step {x, 0, std::min(d, lv), lv >= d ? a + 1 : 0, b + 1};
+        CellKey key = map_[x].key;
+        for (std::size_t c = 0; c < key.size(); ++c) {
+            const unsigned char own = key[c];
+            if (own > 0) {
+                key[c] = static_cast<unsigned char>(own - 1);
+                pushIfOther(key, ownLabel, step);
+            }
+            if (own < 255) {
+                key[c] = static_cast<unsigned char>(own + 1);
+                pushIfOther(key, ownLabel, step);
+            }
+            key[c] = own;
+        }
+    }
+
+private:
+    void pushIfOther(const CellKey &key, int ownLabel, CellQueueEntry entry)
+    {
+        const int y = map_.find(key);
+        if (y < 0 || map_[y].label == ownLabel)
+            return;
+        entry.to = y;
+        queue_.push(entry);
+    }
+
+    LevelMap &map_;
+    LabelTable &table_;
+    EntryHeap<CellQueueEntry> &queue_;
+};
+
+int Watershed::floodCells(LevelMap &map, LabelTable &table, ProgressScope scope)
+{
+    requireUsableTable(table);
+
+    std::vector<int> seeds;
+    for (int cell = 0; cell < map.size(); ++cell) {
+        if (map[cell].label == -1)
+            seeds.push_back(cell);
+    }
+    std::stable_sort(seeds.begin(), seeds.end(),
+                     [&map](int a, int b) { return map[a].count > map[b].count; });
+
+    EntryHeap<CellQueueEntry> queue;
+    CellFlood flood(map, table, queue);
+    runFlood(flood, seeds, scope);
+    return table.next;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The bucket flood
+
+Watershed::BucketQueue::BucketQueue(int bucketCount)
+{
+    if (bucketCount < 1)
+        throw std::invalid_argument("watershed: a bucket queue needs at least one bucket");
+    buckets_.resize(static_cast<std::size_t>(bucketCount));
+}
+
+void Watershed::BucketQueue::clear()
+{
+    for (Bucket &bucket : buckets_) {
+        while (bucket.head != nullptr) {
+            Chunk *chunk = bucket.head;
+            bucket.head = chunk->next;
+            chunk->next = freeChunks_;
+            freeChunks_ = chunk;
+        }
+        bucket = Bucket();
+    }
+    current_ = 0;
+    total_ = 0;
+}
+
+void Watershed::BucketQueue::appendChunk(Bucket &bucket)
+{
+    Chunk *chunk = freeChunks_;
+    if (chunk != nullptr) {
+        freeChunks_ = chunk->next;
+    } else {
+        // Room in the owner list first, so that a failure leaves the queue as it was. A chunk's
+        // moves are written before they are read, so they are left uninitialised.
+        if (chunks_.size() == chunks_.capacity())
+            chunks_.reserve(2 * chunks_.size() + 1);
+        std::unique_ptr<Chunk> fresh(new Chunk);
+        chunk = fresh.get();
+        chunks_.push_back(std::move(fresh));
+    }
+    chunk->next = nullptr;
+    if (bucket.tail != nullptr)
+        bucket.tail->next = chunk;
+    else
+        bucket.head = chunk;
+    bucket.tail = chunk;
+    bucket.tailFill = 0;
+}
+
+void Watershed::BucketQueue::releaseHead(Bucket &bucket)
+{
+    Chunk *used = bucket.head;
+    bucket.head = used->next;
+    bucket.headIndex = 0;
+    used->next = freeChunks_;
+    freeChunks_ = used;
+}
+
+void Watershed::BucketQueue::throwPriorityOutOfRange()
+{
+    throw std::out_of_range("watershed: a bucket queue entry's priority has no bucket");
+}
+
+class Watershed::BucketFlood
+{
+public:
+    BucketFlood(FloodGrid &grid, LabelTable &table, BucketQueue &queue, int levelOffset)
+        : grid_(grid), table_(table), queue_(queue), offset_(effectiveOffset(levelOffset))
+    {
+        const int row = grid.rowStride();
+        const int column = grid.columnStride();
+        steps_ = {-column,      column,       -row,          row,
+                  row - column, row + column, -row - column, -row + column};
+    }
+
+    int label(int element) const { return grid_.label(element); }
+    int seedLevel(int element) const { return grid_.level(element, 0); }
+
+    bool queueEmpty() const { return queue_.empty(); }
+    std::int64_t queueSize() const { return queue_.size(); }
+    int topPriority() const { return queue_.current(); }
+
+    void startBasin(int seed)
+    {
+        grid_.label(seed) = table_.newLabel();
+        pushNeighbours(seed, seedLevel(seed));
+    }
+
+    void popAndProcess()
+    {
+        const BucketEntry entry = queue_.pop();
+        int &toLabel = grid_.label(entry.to);
+        if (toLabel == -1) {
+            toLabel = grid_.label(entry.from);
+            pushNeighbours(entry.to, entry.priority);
+        }
+    }
+
+private:
+    /// Queues the 8-neighbours of x that carry another label, in the order column - 1,
+    /// column + 1, row - 1, row + 1, then the diagonals below and above, for a path with
+    /// bottleneck d. A step is bounded by the higher flooding level of its two pixels.
+    void pushNeighbours(int x, int d)
+    {
+        const int ownLabel = grid_.label(x);
+        const int ownLevel = grid_.level(x, 1);
+        for (const int step : steps_) {
+            const int y = x + step;
+            if (grid_.label(y) == ownLabel)
+                continue;
+            const int lv = std::max(ownLevel, int(grid_.level(y, 1))) + offset_;
+            queue_.push(BucketEntry {x, y, std::min(d, lv)});
+        }
+    }
+
+    FloodGrid &grid_;
+    LabelTable &table_;
+    BucketQueue &queue_;
+    int offset_;
+    std::array<int, 8> steps_ {};
+};
+
+Watershed::BucketFloodState::BucketFloodState(const Pixel3Array &levels, IntArray labels,
+                                              int levelOffset, int bucketCount)
+    : grid_(levels, labels), levelOffset_(levelOffset), queue_(bucketCount)
+{
+}
+
+void Watershed::floodBuckets(BucketFloodState &state, ProgressScope scope)
+{
+    if (state.levelOffset_ < 0)
+        throw std::invalid_argument(
+            "watershed: the bucket flood's level offset must not be negative");
+    requireUsableTable(state.labelTable_);
+    int highest = -1;
+    const std::vector<int> seeds = gridSeeds(state.grid_, 0, highest);
+    // Every priority is at most the byte 0 of the seed its path started from.
+    if (highest >= state.queue_.bucketCount())
+        throw std::invalid_argument("watershed: the bucket queue has no bucket for a seed level");
+
+    state.queue_.clear();
+    BucketFlood flood(state.grid_, state.labelTable_, state.queue_, state.levelOffset_);
+    runFlood(flood, seeds, scope);
+}
+
+} // namespace classification
