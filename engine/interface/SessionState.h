@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/classification/Segmentation.h"
 #include "engine/interface/ArrayUtility.h"
 #include "engine/interface/DirtyDomain.h"
 #include "engine/interface/UndoStack.h"
@@ -59,6 +60,7 @@ public:
     /// Takes back the newest undo group after a cancelled or failed operation.
     void rollback();
 
+    Segmentation<6, 0> segmentation;
     tessel::utility::Rect selectionBox = tessel::utility::emptyRect();
     SelectionParameters selection;
     tessel::utility::RgbaArray image;
