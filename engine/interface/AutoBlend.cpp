@@ -64,6 +64,12 @@ Rect grown(const Rect &r, int by)
     return Rect(r.lbound() - by, r.ubound() + by);
 }
 
+bool sameRect(const Rect &a, const Rect &b)
+{
+    return a.lbound(0) == b.lbound(0) && a.lbound(1) == b.lbound(1) && a.ubound(0) == b.ubound(0)
+        && a.ubound(1) == b.ubound(1);
+}
+
 bool contains(const Rect &r, const Index2 &p)
 {
     return p(0) >= r.lbound(0) && p(0) <= r.ubound(0) && p(1) >= r.lbound(1) && p(1) <= r.ubound(1);
@@ -90,6 +96,7 @@ private:
     static int floodOffset(const BlendMaps &maps);
 
     SeedKind kindOf(unsigned char status) const;
+    blitz::Array<int, 1> labelRow(int row) { return labels_(row, blitz::Range::all()); }
     int seedLabel(int &label);
     unsigned char level(const Index2 &p) const { return levels_(p)(valleyTerm); }
     bool addedByFlood(const Index2 &p) const;
@@ -109,6 +116,7 @@ private:
     StatusTable otherStatus_; // the status has the other class and the stroke may change it
     StatusTable sourceStatus_; // the stroke may change the status
     StatusTable bandWritable_; // a band may write the status
+    std::array<SeedKind, 256> kinds_ {}; // what each status is before the flood
     Pixel3Array levels_;
     IntArray labels_;
     Watershed::ImageFloodState floodState_;
@@ -134,6 +142,8 @@ Marking::Marking(SessionState &state, ByteArray &status, const BlendMaps &maps, 
         = tableOf([&](unsigned char s) { return matchesStatus(s, source, p_.sourceMask); });
     bandWritable_
         = tableOf([&](unsigned char s) { return matchesStatus(s, bandSet, p_.sourceMask); });
+    for (int s = 0; s < 256; ++s)
+        kinds_[s] = kindOf(static_cast<unsigned char>(s));
 }
 
 /// The flood levels over the framed work box: a copy of the gradient pixels (the flood needs the
@@ -143,13 +153,22 @@ Pixel3Array Marking::levelsOver(const Rect &framed, const Pixel3Array &gradient)
     nymask::FaultInjection::noteAllocation();
     Pixel3Array levels(tessel::utility::plusOneExpr(framed));
     levels.reindexSelf(framed.lbound());
-    levels = Pixel3(0, 0, 0);
     Rect known = framed;
-    if (gradient.size() != 0
-        && tessel::utility::intersectWith(known, tessel::utility::domainOf(gradient)))
-        for (int r = known.lbound(0); r <= known.ubound(0); ++r)
-            for (int c = known.lbound(1); c <= known.ubound(1); ++c)
-                levels(r, c) = gradient(r, c);
+    const bool covered = gradient.size() != 0
+        && tessel::utility::intersectWith(known, tessel::utility::domainOf(gradient));
+    if (!covered || !sameRect(known, framed))
+        levels = Pixel3(0, 0, 0);
+    if (!covered)
+        return levels;
+    const int first = known.lbound(1);
+    const int width = known.ubound(1) - first + 1;
+    const auto step = gradient.stride(1);
+    for (int r = known.lbound(0); r <= known.ubound(0); ++r) {
+        const Pixel3 *from = &gradient(r, first);
+        Pixel3 *to = &levels(r, first);
+        for (int i = 0; i < width; ++i)
+            to[i] = from[i * step];
+    }
     return levels;
 }
 
@@ -193,43 +212,57 @@ int Marking::seedLabel(int &label)
 
 bool Marking::labelSeeds()
 {
-    // The flood never leaves the work box: everything around it is a barrier, and the barrier
+    // The flood never leaves the work box: the frame around it is a barrier, and the barrier
     // label is the first one handed out.
-    labels_ = barrier;
     floodState_.contacts().newLabel(); // label 0, the barrier's
+    const Rect framed = grown(work_, 1);
+    labelRow(framed.lbound(0)) = barrier;
+    labelRow(framed.ubound(0)) = barrier;
 
-    for (int r = work_.lbound(0); r <= work_.ubound(0); ++r)
-        for (int c = work_.lbound(1); c <= work_.ubound(1); ++c) {
-            int &label = labels_(r, c);
-            switch (kindOf(status_(r, c))) {
+    const int first = work_.lbound(1);
+    const int width = work_.ubound(1) - first + 1;
+    for (int r = work_.lbound(0); r <= work_.ubound(0); ++r) {
+        labels_(r, first - 1) = barrier;
+        labels_(r, first + width) = barrier;
+        const unsigned char *statuses = &status_(r, first);
+        const unsigned char *selected = &state_.selectionArray(r, first);
+        int *labels = &labels_(r, first);
+        const auto statusStep = status_.stride(1);
+        const auto selectedStep = state_.selectionArray.stride(1);
+        for (int i = 0; i < width; ++i) {
+            switch (kinds_[statuses[i * statusStep]]) {
             case SeedKind::Barrier:
-                label = barrier;
+                labels[i] = barrier;
                 break;
             case SeedKind::Target:
-                label = targetStatus_[state_.selectionArray(r, c)] ? seedLabel(stroke_)
-                                                                   : seedLabel(older_);
+                labels[i] = targetStatus_[selected[i * selectedStep]] ? seedLabel(stroke_)
+                                                                      : seedLabel(older_);
                 break;
             case SeedKind::Other:
-                label = seedLabel(other_);
+                labels[i] = seedLabel(other_);
                 break;
             case SeedKind::Open:
-                label = unlabelled;
+                labels[i] = unlabelled;
                 break;
             }
         }
+    }
 
     // A seed's neighbours of its own label are never queued, so queueing after all labels are
     // set leaves out only entries that the flood would pop without effect; seeds inside their
     // own kind queue nothing at all.
-    for (int r = work_.lbound(0); r <= work_.ubound(0); ++r)
-        for (int c = work_.lbound(1); c <= work_.ubound(1); ++c) {
-            const int label = labels_(r, c);
+    const auto down = labels_.stride(0);
+    for (int r = work_.lbound(0); r <= work_.ubound(0); ++r) {
+        const int *labels = &labels_(r, first);
+        for (int i = 0; i < width; ++i) {
+            const int label = labels[i];
             if (label == barrier || label == unlabelled)
                 continue;
-            if (labels_(r - 1, c) != label || labels_(r + 1, c) != label
-                || labels_(r, c - 1) != label || labels_(r, c + 1) != label)
-                Watershed::pushNeighbourRuns(Index2(r, c), floodState_);
+            if (labels[i - down] != label || labels[i + down] != label || labels[i - 1] != label
+                || labels[i + 1] != label)
+                Watershed::pushNeighbourRuns(Index2(r, first + i), floodState_);
         }
+    }
     return stroke_ != noSeed;
 }
 

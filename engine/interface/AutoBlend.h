@@ -69,8 +69,8 @@ public:
     static constexpr float bandsDrawn = 0.95f;
 
     /// Runs the marking on `state` and `status` (the session's status image, indexed like the
-    /// state's selection array). NaN or negative blend widths draw no bands wider than a pixel;
-    /// NaN map values are treated as 0.
+    /// state's selection array). A NaN or negative blend width draws at most the centre pixel of
+    /// each band; a NaN byte scale floods with offset 0, a NaN tolerance as 2.
     ///
     /// Throws NyExCancel from a progress report and std::bad_alloc when memory runs out: the
     /// selection array may then hold partial bands, the status image is untouched unless the throw

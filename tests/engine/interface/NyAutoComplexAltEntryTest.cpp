@@ -1,8 +1,9 @@
-// Automatic blend marking as a host sees it, through the public header (plus the seam that drives
-// the clock). No analysis has filled the segmentation here, so the marking floods flat levels with
-// an edge width of 0: every band is its contact pixel. The tests mark the session analysed the
-// way a completed analysis leaves its public record.
+// Automatic blend marking as a host sees it, through the public header (plus the seams that drive
+// the clock and make an allocation fail). No analysis has filled the segmentation here, so the
+// marking floods flat levels with an edge width of 0: every band is its contact pixel. The tests
+// mark the session analysed the way a completed analysis leaves its public record.
 
+#include "engine/interface/FaultInjection.h"
 #include "engine/interface/NyEngine.h"
 #include "platform/PerformanceClock.h"
 
@@ -218,4 +219,24 @@ TEST(NyAutoComplexAlt, ReportsProgressUpToTheEnd)
     for (std::size_t i = 1; i < percents.size(); ++i)
         EXPECT_LE(percents[i - 1], percents[i]);
     EXPECT_EQ(percents.back(), 100);
+}
+
+TEST(NyAutoComplexAlt, OutOfMemoryRollsBackTheStrokesGroup)
+{
+    // The marking's label and level images, then the undo record and its after-image.
+    for (int allocationsBefore = 0; allocationsBefore < 4; ++allocationsBefore) {
+        SCOPED_TRACE(allocationsBefore);
+        Engine e(16, 5);
+        e.draw(rows(5, keepThenOpen));
+        const std::vector<std::uint8_t> before = e.statuses();
+        ASSERT_EQ(e.strokeFrom(8, NyStatusDelete, 0x0f), NyOk);
+        nymask::FaultInjection::failAllocationAfter(allocationsBefore);
+        EXPECT_EQ(NyAutoComplexAlt(e.session, e.image, 2.0f, nullptr), NyErrOutOfMemory);
+        nymask::FaultInjection::failAllocationAfter(-1);
+        EXPECT_EQ(e.statuses(), before);
+        EXPECT_EQ(e.undoCount(), 0);
+        ASSERT_EQ(e.strokeFrom(8, NyStatusDelete, 0x0f), NyOk) << "the library still works";
+        EXPECT_EQ(NyAutoComplexAlt(e.session, e.image, 2.0f, nullptr), NyOk);
+        EXPECT_EQ(e.drawing(), rows(5, contactsBlended));
+    }
 }
