@@ -38,47 +38,147 @@ inline double inverseSquare(int count)
 
 /// How clearly a hill's valley separates its dominant peaks: lowerPeak / valleyCount, infinite
 /// for an empty valley between populated peaks, 0 when there is nothing on either side.
-inline double saliency(const Hill &hill)
+inline double saliencyOf(const Hill &hill)
 {
     if (hill.valleyCount > 0)
         return double(hill.lowerPeak) / double(hill.valleyCount);
     return hill.lowerPeak > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-/// Adds one channel's 1 / P^2 and 1 / V^2 for a block spanning the bins lowBin .. highBin.
-inline void addChannelCosts(const Histogram1D &histogram, const std::vector<Hill> &list, int lowBin,
-                            int highBin, GradientUpdater<6, 0>::CountSums &sums)
+/// A hill list read directly: every term is worked out where it is used.
+class ListedHills
+{
+public:
+    explicit ListedHills(const std::vector<Hill> &list) : list_(list) { }
+
+    int valley(int h) const { return list_[std::size_t(h)].valley; }
+    double peak(int h) const { return inverseSquare(list_[std::size_t(h)].peakCount); }
+    double lowerPeak(int h) const { return inverseSquare(list_[std::size_t(h)].lowerPeak); }
+    double valleyCount(int h) const { return inverseSquare(list_[std::size_t(h)].valleyCount); }
+    double saliency(int h) const { return saliencyOf(list_[std::size_t(h)]); }
+
+private:
+    const std::vector<Hill> &list_;
+};
+
+/// A hill list whose terms were worked out beforehand.
+class TabledHills
+{
+public:
+    using Terms = GradientUpdater<6, 0>::HillTerms;
+
+    explicit TabledHills(const std::vector<Terms> &terms) : terms_(terms) { }
+
+    int valley(int h) const { return terms_[std::size_t(h)].valley; }
+    double peak(int h) const { return terms_[std::size_t(h)].peak; }
+    double lowerPeak(int h) const { return terms_[std::size_t(h)].lowerPeak; }
+    double valleyCount(int h) const { return terms_[std::size_t(h)].valleyCount; }
+    double saliency(int h) const { return terms_[std::size_t(h)].saliency; }
+
+private:
+    const std::vector<Terms> &terms_;
+};
+
+/// One channel's 1 / P^2 and 1 / V^2 for a block spanning the bins lowBin .. highBin.
+template<class Hills>
+inline GradientUpdater<6, 0>::CountSums channelCosts(const Histogram1D &histogram,
+                                                     const Hills &hills, int lowBin, int highBin)
 {
     if (histogram.firstHill >= histogram.endHill) {
-        sums.peak += inverseSquare(nullHill().peakCount);
-        sums.valley += inverseSquare(nullHill().peakCount);
-        return;
+        const double term = inverseSquare(nullHill().peakCount);
+        return {term, term};
     }
     // The hill holding the block's lowest value: the first whose valley lies at or above it.
     const int last = histogram.endHill - 1;
     int holder = histogram.firstHill;
-    while (holder < last && list[std::size_t(holder)].valley < lowBin)
+    while (holder < last && hills.valley(holder) < lowBin)
         ++holder;
-    const Hill &low = list[std::size_t(holder)];
-    if (low.valley >= highBin) {
+    if (hills.valley(holder) >= highBin) {
         // The whole block lies in one hill.
-        sums.peak += inverseSquare(low.peakCount);
-        sums.valley += inverseSquare(low.peakCount);
-        return;
+        return {hills.peak(holder), hills.peak(holder)};
     }
-    // The block crosses every valley from low's up to the last one below its highest value; the
-    // most salient of them counts (the first on ties).
-    const Hill *best = &low;
-    double bestSaliency = saliency(low);
-    for (int h = holder + 1; h <= last && list[std::size_t(h)].valley < highBin; ++h) {
-        const double s = saliency(list[std::size_t(h)]);
+    // The block crosses every valley from the holder's up to the last one below its highest
+    // value; the most salient of them counts (the first on ties).
+    int best = holder;
+    double bestSaliency = hills.saliency(holder);
+    for (int h = holder + 1; h <= last && hills.valley(h) < highBin; ++h) {
+        const double s = hills.saliency(h);
         if (s > bestSaliency) {
             bestSaliency = s;
-            best = &list[std::size_t(h)];
+            best = h;
         }
     }
-    sums.peak += inverseSquare(best->lowerPeak);
-    sums.valley += inverseSquare(best->valleyCount);
+    return {hills.lowerPeak(best), hills.valleyCount(best)};
+}
+
+/// The sums over the six channels; `hillsOf(k)` gives channel k's hills.
+template<class HillsOf>
+inline GradientUpdater<6, 0>::CountSums
+cellCosts(const Seg::CellHistograms &cell, const GradientUpdater<6, 0>::ChannelValues &minima,
+          const GradientUpdater<6, 0>::ChannelValues &maxima, HillsOf hillsOf)
+{
+    // Accumulated in locals, in channel order, so that the sums are the same on every path.
+    double peak = 0.0;
+    double valley = 0.0;
+    for (int k = 0; k < Seg::kLevels; ++k) {
+        const Histogram1D &histogram = cell[k];
+        const std::size_t channel = std::size_t(k);
+        const GradientUpdater<6, 0>::CountSums terms
+            = channelCosts(histogram, hillsOf(channel), minima[channel] >> histogram.shift,
+                           maxima[channel] >> histogram.shift);
+        peak += terms.peak;
+        valley += terms.valley;
+    }
+    return {peak, valley};
+}
+
+/// The natural logarithms of a cell's two sums.
+struct SumLogs
+{
+    double peak;
+    double valley;
+};
+
+inline SumLogs logsOf(const GradientUpdater<6, 0>::CountSums &sums)
+{
+    const double peak = std::log(sums.peak);
+    // Inside one hill of every channel both sums are the same.
+    return {peak, sums.valley == sums.peak ? peak : std::log(sums.valley)};
+}
+
+/// Remembers a corner's last sums and their logarithms: neighbouring blocks of a smooth area
+/// often give a corner cell the same sums, and the logarithms are most of the work.
+class LogMemo
+{
+public:
+    const SumLogs &operator()(const GradientUpdater<6, 0>::CountSums &sums)
+    {
+        if (!(sums.peak == last_.peak && sums.valley == last_.valley)) {
+            last_ = sums;
+            logs_ = logsOf(sums);
+        }
+        return logs_;
+    }
+
+private:
+    GradientUpdater<6, 0>::CountSums last_ {-1.0, -1.0};
+    SumLogs logs_ {0.0, 0.0};
+};
+
+/// -1/2 * (wr * (wc * l00 + (1 - wc) * l01) + (1 - wr) * (wc * l10 + (1 - wc) * l11)) for the
+/// peak and the valley logarithms.
+inline GradientUpdater<6, 0>::CostPair blendLogs(double rowWeight, double columnWeight,
+                                                 const SumLogs &l00, const SumLogs &l01,
+                                                 const SumLogs &l10, const SumLogs &l11)
+{
+    constexpr double kFactor = -1.0 / 2;
+    auto blend = [rowWeight, columnWeight](double v00, double v01, double v10, double v11) {
+        const double firstRow = columnWeight * v00 + (1.0 - columnWeight) * v01;
+        const double secondRow = columnWeight * v10 + (1.0 - columnWeight) * v11;
+        return float(kFactor * (rowWeight * firstRow + (1.0 - rowWeight) * secondRow));
+    };
+    return GradientUpdater<6, 0>::CostPair(blend(l00.peak, l01.peak, l10.peak, l11.peak),
+                                           blend(l00.valley, l01.valley, l10.valley, l11.valley));
 }
 
 /// Per channel, the lowest and highest of the four pixels of a 2 x 2 block.
@@ -124,28 +224,23 @@ GradientUpdater<6, 0>::CountSums GradientUpdater<6, 0>::cornerCosts(const Seg::C
                                                                     const ChannelValues &minima,
                                                                     const ChannelValues &maxima)
 {
-    CountSums sums;
-    for (int k = 0; k < Seg::kLevels; ++k) {
-        const Histogram1D &histogram = cell[k];
-        addChannelCosts(histogram, hills[std::size_t(k)], minima[std::size_t(k)] >> histogram.shift,
-                        maxima[std::size_t(k)] >> histogram.shift, sums);
-    }
-    return sums;
+    return cellCosts(cell, minima, maxima,
+                     [&hills](std::size_t k) { return ListedHills(hills[k]); });
+}
+
+GradientUpdater<6, 0>::CountSums GradientUpdater<6, 0>::tabledCornerCosts(
+    const Seg::CellHistograms &cell, const ChannelValues &minima, const ChannelValues &maxima) const
+{
+    // The same walk as cornerCosts, on terms worked out beforehand: the sums are identical.
+    return cellCosts(cell, minima, maxima,
+                     [this](std::size_t k) { return TabledHills(terms_[k]); });
 }
 
 GradientUpdater<6, 0>::CostPair
 GradientUpdater<6, 0>::blendCosts(double rowWeight, double columnWeight, const CountSums &s00,
                                   const CountSums &s01, const CountSums &s10, const CountSums &s11)
 {
-    constexpr double kFactor = -1.0 / 2;
-    auto blend = [&](double v00, double v01, double v10, double v11) {
-        const double firstRow = columnWeight * std::log(v00) + (1.0 - columnWeight) * std::log(v01);
-        const double secondRow
-            = columnWeight * std::log(v10) + (1.0 - columnWeight) * std::log(v11);
-        return float(kFactor * (rowWeight * firstRow + (1.0 - rowWeight) * secondRow));
-    };
-    return CostPair(blend(s00.peak, s01.peak, s10.peak, s11.peak),
-                    blend(s00.valley, s01.valley, s10.valley, s11.valley));
+    return blendLogs(rowWeight, columnWeight, logsOf(s00), logsOf(s01), logsOf(s10), logsOf(s11));
 }
 
 void GradientUpdater<6, 0>::checkHillRanges(const Seg::CellHistogramArray &cells,
@@ -181,6 +276,15 @@ GradientUpdater<6, 0>::GradientUpdater(const Inputs &inputs, CostPairArray costs
       firstColumn_(costs.lbound(1))
 {
     costs_.reference(costs);
+    for (int k = 0; k < Seg::kLevels; ++k) {
+        const std::vector<Hill> &list = inputs_.hills[std::size_t(k)];
+        std::vector<HillTerms> &terms = terms_[std::size_t(k)];
+        terms.reserve(list.size());
+        for (const Hill &hill : list)
+            terms.push_back({hill.valley, inverseSquare(hill.peakCount),
+                             inverseSquare(hill.lowerPeak), inverseSquare(hill.valleyCount),
+                             saliencyOf(hill)});
+    }
     columns_.reserve(std::size_t(std::max(costs_.extent(1), 0)));
     for (int x = costs_.lbound(1); x <= costs_.ubound(1); ++x)
         columns_.push_back(cellCoordinate(x, inputs_.resolution, inputs_.cells.lbound(1),
@@ -199,7 +303,6 @@ void GradientUpdater<6, 0>::operator()(const GradientBlocks::Block &block) const
 
     const tessel::utility::Pixel6Array &features = inputs_.features;
     const Seg::CellHistogramArray &cells = inputs_.cells;
-    const HillLists &hills = inputs_.hills;
     const std::ptrdiff_t featureStep = features.stride(1);
     const std::ptrdiff_t costStep = costs_.stride(1);
     ChannelValues minima;
@@ -212,16 +315,21 @@ void GradientUpdater<6, 0>::operator()(const GradientBlocks::Block &block) const
         const Pixel6 *upper = &features(y, columnBegin);
         const Pixel6 *lower = &features(y + 1, columnBegin);
         CostPair *out = &costs_(y, columnBegin);
+        LogMemo memo00;
+        LogMemo memo01;
+        LogMemo memo10;
+        LogMemo memo11;
 
         for (int x = columnBegin; x < columnEnd; ++x) {
             blockRange(upper[0], upper[featureStep], lower[0], lower[featureStep], minima, maxima);
             const CellCoordinate &column = columns_[std::size_t(x - firstColumn_)];
             const double columnWeight = column.weight - halfInverseResolution_;
-            const CountSums s00 = cornerCosts(cells(row.i0, column.i0), hills, minima, maxima);
-            const CountSums s01 = cornerCosts(cells(row.i0, column.i1), hills, minima, maxima);
-            const CountSums s10 = cornerCosts(cells(row.i1, column.i0), hills, minima, maxima);
-            const CountSums s11 = cornerCosts(cells(row.i1, column.i1), hills, minima, maxima);
-            *out = blendCosts(rowWeight, columnWeight, s00, s01, s10, s11);
+            const CountSums s00 = tabledCornerCosts(cells(row.i0, column.i0), minima, maxima);
+            const CountSums s01 = tabledCornerCosts(cells(row.i0, column.i1), minima, maxima);
+            const CountSums s10 = tabledCornerCosts(cells(row.i1, column.i0), minima, maxima);
+            const CountSums s11 = tabledCornerCosts(cells(row.i1, column.i1), minima, maxima);
+            *out = blendLogs(rowWeight, columnWeight, memo00(s00), memo01(s01), memo10(s10),
+                             memo11(s11));
             upper += featureStep;
             lower += featureStep;
             out += costStep;

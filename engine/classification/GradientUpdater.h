@@ -94,8 +94,22 @@ public:
     /// holds.
     void operator()(const GradientBlocks::Block &block) const;
 
+    /// What a hill adds to the count sums, worked out once per run so that the workers only add.
+    struct HillTerms
+    {
+        int valley;
+        double peak; ///< 1 / peakCount^2
+        double lowerPeak; ///< 1 / lowerPeak^2
+        double valleyCount; ///< 1 / valleyCount^2
+        double saliency; ///< lowerPeak / valleyCount
+    };
+
 private:
+    CountSums tabledCornerCosts(const Seg::CellHistograms &cell, const ChannelValues &minima,
+                                const ChannelValues &maxima) const;
+
     Inputs inputs_;
+    std::array<std::vector<HillTerms>, Seg::kLevels> terms_;
     /// A handle to the shared cost storage; workers write disjoint entries through it.
     mutable CostPairArray costs_;
     /// Moves the weights from the pixel's centre to the centre of its 2 x 2 block.

@@ -213,14 +213,18 @@ TEST(ChamferRelaxation, LeavesNoStepAbove70BetweenNeighbours)
     for (int y = 0; y < 60; ++y) {
         for (int x = 0; x < 45; ++x) {
             ASSERT_LE(map(y, x), before(y, x));
-            if (x + 1 < 45)
+            if (x + 1 < 45) {
                 ASSERT_LE(std::abs(map(y, x) - map(y, x + 1)), 70) << y << ", " << x;
-            if (y + 1 < 60)
+            }
+            if (y + 1 < 60) {
                 ASSERT_LE(std::abs(map(y, x) - map(y + 1, x)), 70) << y << ", " << x;
-            if (y + 1 < 60 && x + 1 < 45)
+            }
+            if (y + 1 < 60 && x + 1 < 45) {
                 ASSERT_LE(std::abs(map(y, x) - map(y + 1, x + 1)), 99) << y << ", " << x;
-            if (y + 1 < 60 && x > 0)
+            }
+            if (y + 1 < 60 && x > 0) {
                 ASSERT_LE(std::abs(map(y, x) - map(y + 1, x - 1)), 99) << y << ", " << x;
+            }
         }
     }
 }
@@ -313,10 +317,12 @@ TEST_F(EdgeWidthRun, ASharpCellNarrowsItsNeighbourhoodByAtMostOnePixelPerStep)
         for (int x = -2; x <= 91; ++x) {
             ASSERT_GE(widths(y, x), 2);
             ASSERT_LE(widths(y, x), 8);
-            if (x < 91)
+            if (x < 91) {
                 ASSERT_LE(std::abs(widths(y, x) - widths(y, x + 1)), 1) << y << ", " << x;
-            if (y < 73)
+            }
+            if (y < 73) {
                 ASSERT_LE(std::abs(widths(y, x) - widths(y + 1, x)), 1) << y << ", " << x;
+            }
         }
     }
 }

@@ -174,14 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
                    255.99f / 3.0f,
                    {85, 255, 170},
                    {0, 170, 85}},
-        // Negative costs shift with the lowest valley.
+        // Negative costs shift with the lowest valley; 255.99 / 2 + 0.005 is 128.
         ScaleCase {
-            "Shifted", {{-1.0f, -2.0f}, {0.0f, -1.0f}}, 255.99f / 2.0f, {127, 255}, {0, 127}},
+            "Shifted", {{-1.0f, -2.0f}, {0.0f, -1.0f}}, 255.99f / 2.0f, {128, 255}, {0, 128}},
         // Costs that are not finite stay out of the span and are clamped to the byte range.
         ScaleCase {"NotFinite",
                    {{1.0f, -kInfinity}, {kInfinity, 0.0f}, {2.0f, std::nanf("")}},
                    255.99f / 2.0f,
-                   {127, 255, 255},
+                   {128, 255, 255},
                    {0, 0, 0}},
         // Valley costs above every peak cost (never from the stage) still give bytes.
         ScaleCase {"Inverted", {{1.0f, 5.0f}, {2.0f, 7.0f}}, 1.0f, {0, 0}, {0, 2}}),

@@ -356,6 +356,39 @@ TEST_F(GradientUpdaterBlocks, WriteExactlyTheRowsAndColumnsOfTheirBlock)
     }
 }
 
+TEST_F(GradientUpdaterBlocks, AgreeWithTheCornerCostsAndTheirBlend)
+{
+    const int resolution = 4;
+    const Updater updater(Updater::Inputs {features, made.cells, made.hills, resolution}, costs);
+    classification::GradientBlocks::Block block;
+    block.lower = Index2(0, 0);
+    block.upper = Index2(19, 29);
+    updater(block);
+    const double half = 0.5 / resolution;
+    for (int y = 0; y < 19; ++y) {
+        const Updater::CellCoordinate row = Updater::cellCoordinate(y, resolution, 0, 4);
+        for (int x = 0; x < 29; ++x) {
+            const Updater::CellCoordinate column = Updater::cellCoordinate(x, resolution, 0, 7);
+            Updater::ChannelValues minima;
+            Updater::ChannelValues maxima;
+            for (int k = 0; k < 6; ++k) {
+                const int values[4] = {features(y, x)[k], features(y, x + 1)[k],
+                                       features(y + 1, x)[k], features(y + 1, x + 1)[k]};
+                minima[std::size_t(k)] = *std::min_element(values, values + 4);
+                maxima[std::size_t(k)] = *std::max_element(values, values + 4);
+            }
+            auto corner = [&](int i, int j) {
+                return Updater::cornerCosts(made.cells(i, j), made.hills, minima, maxima);
+            };
+            const Updater::CostPair expected = Updater::blendCosts(
+                row.weight - half, column.weight - half, corner(row.i0, column.i0),
+                corner(row.i0, column.i1), corner(row.i1, column.i0), corner(row.i1, column.i1));
+            ASSERT_EQ(costs(y, x)[0], expected[0]) << y << ", " << x;
+            ASSERT_EQ(costs(y, x)[1], expected[1]) << y << ", " << x;
+        }
+    }
+}
+
 TEST_F(GradientUpdaterBlocks, KeepToTheCostArray)
 {
     const Updater updater(Updater::Inputs {features, made.cells, made.hills, 4}, costs);
