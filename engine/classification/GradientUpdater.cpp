@@ -275,6 +275,9 @@ GradientUpdater<6, 0>::GradientUpdater(const Inputs &inputs, CostPairArray costs
     : inputs_(inputs), halfInverseResolution_(0.5 / double(inputs.resolution)),
       firstColumn_(costs.lbound(1))
 {
+    // Every entry reads the 2 x 2 block whose top-left pixel it is.
+    if (costs.numElements() > 0)
+        checkInputs(inputs, Rect(costs.lbound(), costs.ubound() + 1));
     costs_.reference(costs);
     for (int k = 0; k < Seg::kLevels; ++k) {
         const std::vector<Hill> &list = inputs_.hills[std::size_t(k)];

@@ -85,16 +85,17 @@ public:
     /// there is at least one cell and the hill ranges are sound (above).
     static void checkInputs(const Inputs &inputs, const tessel::utility::Rect &domain);
 
-    /// Writes into `costs`, whose entry (y, x) belongs to the block with top-left pixel (y, x);
-    /// the features must cover every block's four pixels (checkInputs on the domain whose last row
-    /// and column the cost array leaves out).
+    /// Writes into `costs`, whose entry (y, x) belongs to the block with top-left pixel (y, x).
+    /// Throws std::logic_error unless the inputs pass checkInputs for the cost array's domain
+    /// grown by one row and column (every block's four pixels).
     GradientUpdater(const Inputs &inputs, CostPairArray costs);
 
     /// Computes the cost pairs of the block's rows and columns (half-open) that the cost array
     /// holds.
     void operator()(const GradientBlocks::Block &block) const;
 
-    /// What a hill adds to the count sums, worked out once per run so that the workers only add.
+    /// What a hill adds to the count sums, worked out once per run so that the workers only add
+    /// (an implementation record of the worker, public only for its helpers).
     struct HillTerms
     {
         int valley;

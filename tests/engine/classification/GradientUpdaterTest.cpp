@@ -350,8 +350,9 @@ TEST_F(GradientUpdaterBlocks, WriteExactlyTheRowsAndColumnsOfTheirBlock)
         for (int x = 0; x < 29; ++x) {
             const bool inside = y >= 5 && y < 9 && x >= 3 && x < 12;
             EXPECT_EQ(costs(y, x)[0] != kUnset, inside) << y << ", " << x;
-            if (inside)
+            if (inside) {
                 EXPECT_LE(costs(y, x)[1], costs(y, x)[0]) << y << ", " << x;
+            }
         }
     }
 }
