@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/classification/GradientBlocks.h"
 #include "engine/interface/ArrayUtility.h"
 #include "engine/interface/ProgressScope.h"
 
@@ -20,7 +21,8 @@ template<int Levels, int Variant> class HistogramUpdater;
 ///   Segmentation.cpp            object, update() and the stage order
 ///   SegmentationHistograms.cpp  stage 1, per-cell channel histograms (worker: HistogramUpdater)
 ///   SegmentationHills.cpp       stage 2, hills and valleys of every cell histogram
-///   SegmentationGradient.cpp    stages 3 and 4, gradient image and edge-width map
+///   SegmentationGradient.cpp    stages 3 and 4, gradient image and edge-width map (workers:
+///                               GradientUpdater; steps: GradientStage, EdgeWidthStage)
 ///   SegmentationLabels.cpp      stage 5, watershed labels
 ///
 /// update() runs the five stages in order. Each stage keeps the parameters its present results were
@@ -219,17 +221,6 @@ private:
         tessel::utility::ProgressScope scope;
     };
 
-    /// Gradient stage bookkeeping: rows are handed out in blocks; the pool provides mutex and
-    /// flags.
-    struct GradientWork
-    {
-        int rowsPerBlock = 64;
-        tessel::utility::Index2 nextStart {0, 0};
-        tessel::utility::Index2 regionEnd {-1, -1};
-        tessel::utility::Index2 regionStart {0, 0};
-        tessel::utility::ProgressScope scope;
-    };
-
     // Stage 1 (SegmentationHistograms.cpp).
     bool updateHistograms(tessel::utility::ProgressScope scope);
     /// The next channel for the histogram worker, or -1; runs under the pool's mutex and reports
@@ -273,7 +264,8 @@ private:
     tessel::utility::IntArray fineLabels_;
     Histogram1D nullHistogram_;
     float byteScale_ = 1.0f;
-    GradientWork gradientWork_;
+    /// Hands out the gradient stage's rows; the pool provides mutex and flags.
+    GradientBlocks gradientWork_;
     HistogramWork histogramWork_;
     std::array<int, kStageCount> stageRuns_ {};
 };

@@ -1,5 +1,7 @@
 // Stages 3 and 4 of the segmentation: the gradient image and the edge-width map.
 
+#include "engine/classification/EdgeWidthStage.h"
+#include "engine/classification/GradientStage.h"
 #include "engine/classification/Segmentation.h"
 
 namespace classification {
@@ -18,13 +20,15 @@ bool Segmentation<6, 0>::updateGradient(bool changed, ProgressScope scope)
 
 void Segmentation<6, 0>::prepareGradientImage()
 {
-    // The gradient image's allocation is not written yet.
+    GradientStage::prepare(domain_, gradientImage_, gradientView_, edgeWidthMap_);
 }
 
 void Segmentation<6, 0>::computeGradient(ProgressScope scope)
 {
-    // The gradient computation is not written yet.
-    (void)scope;
+    const GradientUpdater<6, 0>::Inputs inputs {features_, cellHistograms_, hillLists_,
+                                                parameters_.resolution};
+    // The byte scale changes only with a complete gradient image.
+    byteScale_ = GradientStage::run(inputs, domain_, gradientWork_, gradientImage_, scope);
 }
 
 bool Segmentation<6, 0>::updateEdgeWidth(bool changed, ProgressScope scope)
@@ -37,8 +41,7 @@ bool Segmentation<6, 0>::updateEdgeWidth(bool changed, ProgressScope scope)
 
 void Segmentation<6, 0>::computeEdgeWidth(ProgressScope scope)
 {
-    // The edge-width estimate is not written yet.
-    (void)scope;
+    EdgeWidthStage::run(cellHistograms_, hillLists_, parameters_, domain_, gradientImage_, scope);
 }
 
 } // namespace classification

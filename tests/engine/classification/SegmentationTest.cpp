@@ -225,13 +225,30 @@ TEST_P(SegmentationChange, RecomputesExactlyTheDependentStages)
 INSTANTIATE_TEST_SUITE_P(EachParameter, SegmentationChange, ::testing::ValuesIn(kChangeCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+namespace {
+
+/// The first `count` reports, which must all belong to the histogram stage: the next report, if
+/// any, comes from a later stage and so lies above the histogram stage's end.
+std::vector<float> firstReports(const std::vector<float> &fractions, std::size_t count, float end)
+{
+    EXPECT_GE(fractions.size(), count);
+    if (fractions.size() > count)
+        EXPECT_GT(fractions[count], end);
+    return std::vector<float>(
+        fractions.begin(), fractions.begin() + std::ptrdiff_t(std::min(count, fractions.size())));
+}
+
+} // namespace
+
 TEST_F(SegmentationFixture, HistogramStageReportsAsItHandsOutChannels)
 {
-    ScriptedSink sink;
-    segmentation.update(ProgressScope(&sink, 0.0f, 1.0f));
+    ScriptedSink all;
+    segmentation.update(ProgressScope(&all, 0.0f, 1.0f));
     // Channels 5 .. 0 are handed out at 1/6 .. 6/6 of the stage's first seventh, and the final
-    // "nothing left" reports 1 again. The later stages report after these.
-    ASSERT_GE(sink.fractions.size(), 7u);
+    // "nothing left" reports 1 again.
+    ScriptedSink sink;
+    sink.fractions = firstReports(all.fractions, 7u, float(1.0 / 7.0));
+    ASSERT_EQ(sink.fractions.size(), 7u);
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(sink.fractions[std::size_t(i)], float(i + 1) / 6.0f * float(1.0 / 7.0));
     EXPECT_FLOAT_EQ(sink.fractions[6], float(1.0 / 7.0));
@@ -242,9 +259,10 @@ TEST_F(SegmentationFixture, HistogramStageReportsAsItHandsOutChannels)
     ProgressScope partway(&second, 0.5f, 1.0f);
     partway.report(0.5f);
     segmentation.update(partway);
-    ASSERT_GE(second.fractions.size(), 8u);
     const float start = 0.75f;
     const float end = float(6.0 / 7.0) * 0.5f + float(1.0 / 7.0) * 1.0f;
+    second.fractions = firstReports(second.fractions, 8u, end);
+    ASSERT_EQ(second.fractions.size(), 8u);
     EXPECT_FLOAT_EQ(second.fractions[1], (1.0f - 1.0f / 6.0f) * start + (1.0f / 6.0f) * end);
 }
 
