@@ -112,7 +112,8 @@ int evaluateRegions(IntArray &labels, const Rect &domain, int labelCount)
 {
     fillOutsideDomain(labels, domain, 0);
     nymask::FaultInjection::noteAllocation();
-    IntArray kept(labels.lbound(), labels.extent());
+    IntArray kept(labels.extent());
+    kept.reindexSelf(labels.lbound());
     kept = 0;
 
     keepSharedLabels(labels, kept, domain);

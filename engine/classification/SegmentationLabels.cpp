@@ -22,12 +22,12 @@ void Segmentation<6, 0>::floodLabels(ProgressScope scope)
     // The flood fills fresh arrays, and the labels and their count change together only once it
     // has finished: a cancel or failure keeps the previous labels, the count that describes them
     // and any reader's table sized by that count consistent.
-    WatershedLabels fresh;
     // The gradient stage sizes its image on every update; until a gradient image exists there is
-    // nothing to flood, and the segmentation has no labels.
-    if (gradientImage_.numElements() != 0)
-        fresh = WatershedLabels::flood(gradientImage_, domain_, parameters_.imageTol, byteScale_,
-                                       scope);
+    // nothing to flood, and the segmentation has no labels. (Built in one step: assigning a Blitz
+    // array copies elements into an array of the same shape instead of sharing the new one.)
+    const WatershedLabels fresh = gradientImage_.numElements() != 0
+        ? WatershedLabels::flood(gradientImage_, domain_, parameters_.imageTol, byteScale_, scope)
+        : WatershedLabels();
 
     if (fresh.empty()) {
         watershedLabels_.free();
