@@ -131,7 +131,38 @@ void BM_UnchangedReanalysis(benchmark::State &state)
         NyAnalyseImage(s.session, nullptr);
 }
 
+/// One local delete stroke beside keep marks, as the document model runs it: select, automatic
+/// blend marking, despeckle of size 3. Undone between iterations.
+void BM_LocalStroke(benchmark::State &state)
+{
+    Working &w = working(int(state.range(0)));
+    Session s(w);
+    NyImage *image = NyNewStatusImage(s.library, w.record());
+    NyAnalyseImage(s.session, nullptr);
+    std::vector<std::uint8_t> keep(std::size_t(w.width) * w.height, 0);
+    for (int y = w.height / 3; y < 2 * w.height / 3; ++y)
+        for (int x = w.width / 3; x < 2 * w.width / 3; ++x)
+            keep[std::size_t(y) * w.width + x] = NyStatusKeep;
+    NyMaskRect keepRect{0, 0, NyImage{w.width, w.height, w.width, 0, keep.data()}};
+    NyBeginUndoStep(s.session);
+    NySetStatus(s.session, image, &keepRect);
+    std::vector<std::uint8_t> stroke(24 * 24, 1);
+    NyMaskRect strokeRect{w.width / 4, w.height / 4, NyImage{24, 24, 24, 0, stroke.data()}};
+    for (auto _ : state) {
+        NyBeginUndoStep(s.session);
+        if (NySelect(s.session, 1, image, &strokeRect, NyStatusDelete, 1, 0.0f, nullptr) != NyOk
+            || NyAutoComplexAlt(s.session, image, 1.0f, nullptr) != NyOk
+            || NyDespeckleSelection(s.session, image, 3) != NyOk)
+            state.SkipWithError("stroke failed");
+        state.PauseTiming();
+        NyUndo(s.session);
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
+
+BENCHMARK(BM_LocalStroke)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Divisor 2 gives a 1 MP working image (1280 x 800), divisor 1 the 4 MP photograph itself.
 BENCHMARK(BM_FullAnalysis)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
