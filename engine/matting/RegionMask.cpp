@@ -186,10 +186,36 @@ std::array<double, 3> crossMedian(const ColourArray<Sample> &source, int row, in
 
 // The model colour near a position; a model without any weight there (a class without borders in
 // the model rectangle) stands back behind the pixel's own colour.
-std::array<double, 3> modelColour(const OctavePyramid &pyramid, const Index2 &nearest,
+/// The octave sample of the working pixel last asked for. Neighbouring target pixels share their
+/// nearest working pixel (scales above 1), so the pass samples each pyramid once per run of them.
+class OctaveSampleCache
+{
+public:
+    explicit OctaveSampleCache(const OctavePyramid &pyramid)
+        : pyramid_(pyramid)
+    {
+    }
+    const OctaveCell &at(const Index2 &nearest)
+    {
+        if (!valid_ || nearest(0) != last_(0) || nearest(1) != last_(1)) {
+            sum_ = sampleOctaves(float(nearest(0)), float(nearest(1)), pyramid_);
+            last_ = nearest;
+            valid_ = true;
+        }
+        return sum_;
+    }
+
+private:
+    const OctavePyramid &pyramid_;
+    Index2 last_;
+    OctaveCell sum_;
+    bool valid_ = false;
+};
+
+std::array<double, 3> modelColour(OctaveSampleCache &samples, const Index2 &nearest,
                                   const std::array<double, 3> &own)
 {
-    const OctaveCell sum = sampleOctaves(float(nearest(0)), float(nearest(1)), pyramid);
+    const OctaveCell &sum = samples.at(nearest);
     if (!(sum(3) > 0.0f))
         return own;
     return {double(sum(0) / sum(3)), double(sum(1) / sum(3)), double(sum(2) / sum(3))};
@@ -263,8 +289,8 @@ public:
                                        double(in(blueChannel))};
         const std::array<double, 3> m = crossMedian(source_, row, column, targetRect_);
 
-        std::array<double, 3> fg = modelColour(keepModel_, nearest, c);
-        std::array<double, 3> bg = modelColour(deleteModel_, nearest, c);
+        std::array<double, 3> fg = modelColour(keepSamples_, nearest, c);
+        std::array<double, 3> bg = modelColour(deleteSamples_, nearest, c);
         const double k = keepWeight, e = deleteWeight;
         for (int i = 0; i < 3; ++i) {
             fg[i] = k * c[i] + (1.0 - k) * fg[i];
@@ -322,6 +348,8 @@ private:
     const DistancePairArray &distancePairs_;
     const OctavePyramid &keepModel_;
     const OctavePyramid &deleteModel_;
+    mutable OctaveSampleCache keepSamples_{keepModel_};
+    mutable OctaveSampleCache deleteSamples_{deleteModel_};
 };
 
 void requireInputs(bool holds, const char *what)
