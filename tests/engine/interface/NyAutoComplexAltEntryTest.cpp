@@ -5,83 +5,27 @@
 
 #include "engine/interface/FaultInjection.h"
 #include "engine/interface/NyEngine.h"
+#include "engine/interface/SessionFixture.h"
 #include "platform/PerformanceClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Drawing = std::vector<std::string>;
+using sessiontest::Drawing;
+using sessiontest::LeapingClock;
 
-const std::map<char, std::uint8_t> statusOf = {
-    {'.', 0x01}, {'k', 0x02}, {'d', 0x04}, {'b', 0x08}, {'F', 0x11}, {'P', 0x21},
-};
-
-char letterOf(std::uint8_t status)
+/// The shared session, marked analysed the way a completed analysis leaves its public record.
+struct Engine : sessiontest::Session
 {
-    for (const auto &[letter, value] : statusOf)
-        if (value == status)
-            return letter;
-    return '?';
-}
-
-/// Library, status image and an analysed session over a working image of the drawing's size.
-struct Engine
-{
-    int width, height;
-    std::vector<std::uint8_t> rgba;
-    NyLibrary *library = nullptr;
-    NyImage *image = nullptr;
-    NySession *session = nullptr;
-
-    Engine(int w, int h) : width(w), height(h), rgba(std::size_t(w) * h * 4, 255)
+    Engine(int w, int h)
+        : Session(w, h)
     {
-        const NyImage record {w, h, 4 * w, NyFormatRgba8, rgba.data()};
-        library = NyInit();
-        image = NyNewStatusImage(library, record);
-        session = NyBeginSession(library, record);
         session->analysed = 1;
-    }
-    ~Engine() { NyFinish(library); }
-
-    std::uint8_t status(int x, int y) const
-    {
-        return static_cast<const std::uint8_t *>(image->pixels)[y * image->stride + x];
-    }
-    std::vector<std::uint8_t> statuses() const
-    {
-        std::vector<std::uint8_t> all;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                all.push_back(status(x, y));
-        return all;
-    }
-    Drawing drawing() const
-    {
-        Drawing rows;
-        for (int y = 0; y < height; ++y) {
-            std::string row;
-            for (int x = 0; x < width; ++x)
-                row += letterOf(status(x, y));
-            rows.push_back(row);
-        }
-        return rows;
-    }
-    /// Writes the drawing's statuses and forgets the undo step it made.
-    void draw(const Drawing &rows)
-    {
-        std::vector<std::uint8_t> bytes;
-        for (const std::string &row : rows)
-            for (char letter : row)
-                bytes.push_back(statusOf.at(letter));
-        NyMaskRect source {0, 0, NyImage {width, height, width, NyFormatStatus, bytes.data()}};
-        ASSERT_EQ(NySetStatus(session, image, &source), NyOk);
-        ASSERT_EQ(NyClearUndoRedo(session), NyOk);
     }
     /// An exact stroke over the columns from `firstColumn` on, in a group of its own.
     NyStatus strokeFrom(int firstColumn, int to, unsigned char from)
@@ -90,12 +34,6 @@ struct Engine
         NyMaskRect rect {firstColumn, 0,
                          NyImage {width - firstColumn, height, width, NyFormatStatus, nullptr}};
         return NySelect(session, 0, image, &rect, to, from, 0.0f, nullptr);
-    }
-    int undoCount() const
-    {
-        int n = -1;
-        NyNumAvailableUndo(session, &n);
-        return n;
     }
 };
 
@@ -112,19 +50,6 @@ int recordingCallback(unsigned char percent, int)
     percents.push_back(percent);
     return percent >= cancelFromPercent ? 2 : 0;
 }
-
-// A clock that jumps a second at every reading, so that every progress report reaches the host.
-platform::PerformanceClock::Ticks leapingTicks()
-{
-    static std::int64_t seconds = 0;
-    return ++seconds * platform::PerformanceClock::frequency();
-}
-
-struct LeapingClock
-{
-    LeapingClock() { platform::PerformanceClock::setSource(&leapingTicks); }
-    ~LeapingClock() { platform::PerformanceClock::setSource(nullptr); }
-};
 
 const std::string keepThenOpen = "kkkkkkkk........";
 const std::string contactsBlended = "kkkkkkkbbddddddd";
