@@ -12,14 +12,14 @@ WorkerPool::WorkerPool(int threadCount)
 {
 }
 
-void WorkerPool::runWorkers(const std::function<void()> &loop)
+void WorkerPool::runWorkers(const std::function<void(int)> &loop)
 {
     cancelled_ = false;
     failed_ = false;
 
-    auto guardedLoop = [this, &loop]() {
+    auto guardedLoop = [this, &loop](int worker) {
         try {
-            loop();
+            loop(worker);
         } catch (const NyExCancel &) {
             cancelled_ = true;
         } catch (...) {
@@ -30,7 +30,7 @@ void WorkerPool::runWorkers(const std::function<void()> &loop)
     boost::thread_group threads;
     try {
         for (int i = 0; i < threadCount_; ++i)
-            threads.create_thread(guardedLoop);
+            threads.create_thread([&guardedLoop, i] { guardedLoop(i); });
     } catch (...) {
         // Workers already running must not outlive the arrays they write.
         failed_ = true;

@@ -32,10 +32,16 @@ public:
 
     /// Runs work(item) for every item that take(item) hands out (take returns false when there is
     /// nothing left). take runs under the pool's mutex; work runs unlocked.
-    template<class Item, class Take, class Work>
-    void run(Take take, Work work)
+    template<class Item, class Take, class Work> void run(Take take, Work work)
     {
-        runWorkers([this, &take, &work]() {
+        runPerWorker<Item>(take, [&work](Item &item, int) { work(item); });
+    }
+
+    /// As run(), with work(item, worker) also told which worker runs it (0 .. threadCount() - 1),
+    /// so that items can use scratch space prepared per worker before the run.
+    template<class Item, class Take, class Work> void runPerWorker(Take take, Work work)
+    {
+        runWorkers([this, &take, &work](int worker) {
             for (;;) {
                 Item item;
                 {
@@ -55,7 +61,7 @@ public:
                         return;
                     }
                 }
-                work(item);
+                work(item, worker);
             }
         });
     }
@@ -65,12 +71,12 @@ public:
     bool stopping() const { return cancelled_.load() || failed_.load(); }
 
 private:
-    void runWorkers(const std::function<void()> &loop);
+    void runWorkers(const std::function<void(int)> &loop);
 
     int threadCount_;
     std::mutex mutex_;
-    std::atomic<bool> cancelled_{false};
-    std::atomic<bool> failed_{false};
+    std::atomic<bool> cancelled_ {false};
+    std::atomic<bool> failed_ {false};
 };
 
 } // namespace classification

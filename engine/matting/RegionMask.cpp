@@ -1,5 +1,6 @@
 #include "engine/matting/RegionMask.h"
 
+#include "engine/classification/WorkerPool.h"
 #include "engine/matting/OctavePyramid.h"
 
 #include <algorithm>
@@ -159,6 +160,90 @@ void finishRow(ByteArray &status, int row, const Rect &region, RowFinish finish)
     }
 }
 
+// The rows the pass leaves behind, as a pass row by row marks them: every time the upper working
+// row of the target rows' footprints moves on, the row it leaves gains maskDone; the last one
+// trades maskToDo for it. A pixel only ever reads the marks of rows not yet left, so marking after
+// the pass gives every pixel what it would have read.
+void finishWorkMarks(ByteArray &status, const Rect &regionRect, const Rect &targetRect,
+                     float rowScale)
+{
+    int lastRow = regionRect.lbound(0);
+    for (int ty = targetRect.lbound(0); ty <= targetRect.ubound(0); ++ty) {
+        const int first
+            = footprintOf(ty, rowScale, regionRect.lbound(0), regionRect.ubound(0)).first;
+        if (first != lastRow) {
+            finishRow(status, lastRow, regionRect, RowFinish::MarkDone);
+            lastRow = first;
+        }
+    }
+    finishRow(status, lastRow, regionRect, RowFinish::TradeToDoForDone);
+}
+
+// Target rows first .. last, inclusive.
+struct RowBand
+{
+    int first = 0;
+    int last = -1;
+};
+
+// Hands out the rows of a target rectangle in bands that end on multiples of rowsPerReport.
+class RowBands
+{
+public:
+    explicit RowBands(const Rect &targetRect)
+        : next_(targetRect.lbound(0)), last_(targetRect.ubound(0))
+    {
+    }
+
+    bool next(RowBand &band)
+    {
+        if (next_ > last_)
+            return false;
+        band.first = next_;
+        const int bandStart = next_ - floorModulo(next_, rowsPerReport);
+        band.last = std::min(last_, bandStart + rowsPerReport - 1);
+        next_ = band.last + 1;
+        return true;
+    }
+
+private:
+    static int floorModulo(int value, int divisor)
+    {
+        const int remainder = value % divisor;
+        return remainder < 0 ? remainder + divisor : remainder;
+    }
+
+    int next_;
+    int last_;
+};
+
+// Reports the pass's progress at every row that is a multiple of rowsPerReport, in row order:
+// (row - first source row + 1) / target rows of the scope.
+class RowProgress
+{
+public:
+    RowProgress(ProgressScope &scope, int firstRow, int firstSourceRow, int targetRows)
+        : scope_(scope), firstSourceRow_(firstSourceRow), targetRows_(float(targetRows)),
+          next_(firstRow)
+    {
+    }
+
+    /// Reports the rows up to `row` not reported yet. May throw NyExCancel.
+    void reportThrough(int row)
+    {
+        for (; next_ <= row; ++next_) {
+            if (next_ % rowsPerReport == 0 && scope_.sink() != nullptr)
+                scope_.report(float(next_ - firstSourceRow_ + 1) / targetRows_);
+        }
+    }
+
+private:
+    ProgressScope &scope_;
+    int firstSourceRow_;
+    float targetRows_;
+    int next_;
+};
+
 // The median of the cross around (row, column), each arm clipped to `area`: the third of the five
 // pixels ordered by blue, then green, then red.
 template<class Sample>
@@ -184,34 +269,51 @@ std::array<double, 3> crossMedian(const ColourArray<Sample> &source, int row, in
     return {double(m(redChannel)), double(m(greenChannel)), double(m(blueChannel))};
 }
 
-// The model colour near a position; a model without any weight there (a class without borders in
-// the model rectangle) stands back behind the pixel's own colour.
-/// The octave sample of the working pixel last asked for. Neighbouring target pixels share their
-/// nearest working pixel (scales above 1), so the pass samples each pyramid once per run of them.
+/// The octave samples of one model at the working pixels of the pass, each taken once. The pass
+/// visits nearest working rows in ascending order, so one slot per working column suffices: it
+/// holds the sample of the newest row seen in that column.
 class OctaveSampleCache
 {
 public:
-    explicit OctaveSampleCache(const OctavePyramid &pyramid)
-        : pyramid_(pyramid)
+    OctaveSampleCache(const OctavePyramid &pyramid, const Rect &region)
+        : pyramid_(pyramid), firstColumn_(region.lbound(1)),
+          samples_(std::size_t(region.ubound(1) - region.lbound(1) + 1)),
+          rowOf_(samples_.size(), INT_MIN)
     {
     }
+
     const OctaveCell &at(const Index2 &nearest)
     {
-        if (!valid_ || nearest(0) != last_(0) || nearest(1) != last_(1)) {
-            sum_ = sampleOctaves(float(nearest(0)), float(nearest(1)), pyramid_);
-            last_ = nearest;
-            valid_ = true;
+        const std::size_t slot = std::size_t(nearest(1) - firstColumn_);
+        if (rowOf_[slot] != nearest(0)) {
+            samples_[slot] = sampleOctaves(float(nearest(0)), float(nearest(1)), pyramid_);
+            rowOf_[slot] = nearest(0);
         }
-        return sum_;
+        return samples_[slot];
     }
 
 private:
     const OctavePyramid &pyramid_;
-    Index2 last_;
-    OctaveCell sum_;
-    bool valid_ = false;
+    int firstColumn_;
+    std::vector<OctaveCell> samples_;
+    std::vector<int> rowOf_;
 };
 
+/// The samples of both colour models that one worker has taken.
+struct ModelSamples
+{
+    ModelSamples(const OctavePyramid &keepModel, const OctavePyramid &deleteModel,
+                 const Rect &region)
+        : keep(keepModel, region), drop(deleteModel, region)
+    {
+    }
+
+    OctaveSampleCache keep;
+    OctaveSampleCache drop;
+};
+
+// The model colour near a position; a model without any weight there (a class without borders in
+// the model rectangle) stands back behind the pixel's own colour.
 std::array<double, 3> modelColour(OctaveSampleCache &samples, const Index2 &nearest,
                                   const std::array<double, 3> &own)
 {
@@ -262,12 +364,42 @@ template<MaskFormat Format> class RegionPass
     using Image = MaskImage<Format>;
 
 public:
-    RegionPass(const Image &source, const ByteArray &status, const Rect &targetRect,
-               const ByteArray &blendMap, const DistancePairArray &distancePairs,
-               const OctavePyramid &keepModel, const OctavePyramid &deleteModel)
-        : source_(source), status_(status), targetRect_(targetRect), blendMap_(blendMap),
-          distancePairs_(distancePairs), keepModel_(keepModel), deleteModel_(deleteModel)
+    RegionPass(Image &target, const Image &source, const ByteArray &status, const Rect &regionRect,
+               const Rect &targetRect, float rowScale, const std::vector<Footprint> &columns,
+               double opaqueFrom, const ByteArray &blendMap, const DistancePairArray &distancePairs)
+        : target_(target), source_(source), status_(status), regionRect_(regionRect),
+          targetRect_(targetRect), rowScale_(rowScale), columns_(columns), opaqueFrom_(opaqueFrom),
+          blendMap_(blendMap), distancePairs_(distancePairs)
     {
+    }
+
+    /// Writes the target row `ty`. Reads the work marks as the call found them and writes nothing
+    /// but the row's own target pixels, so rows may run side by side.
+    void row(int ty, ModelSamples &models) const
+    {
+        const Footprint rowAt
+            = footprintOf(ty, rowScale_, regionRect_.lbound(0), regionRect_.ubound(0));
+        for (int tx = targetRect_.lbound(1); tx <= targetRect_.ubound(1); ++tx) {
+            const Colour<Sample> &in = source_(ty, tx);
+            if (double(in(alphaChannel)) < opaqueFrom_)
+                continue;
+            const Footprint &columnAt = columns_[std::size_t(tx - targetRect_.lbound(1))];
+            const Index2 nearest(rowAt.nearest, columnAt.nearest);
+            const unsigned char marks = status_(nearest);
+            if ((marks & maskToDo) == 0 || (marks & maskDone) != 0)
+                continue;
+
+            const Corners corners(rowAt, columnAt);
+            const float keepWeight = interpolatedBit(status_, corners, keepBit);
+            const float deleteWeight = interpolatedBit(status_, corners, deleteBit);
+            Colour<Sample> &out = target_(ty, tx);
+            if (double(keepWeight) > certainWeight)
+                keep(out, in);
+            else if (double(deleteWeight) > certainWeight)
+                drop(out);
+            else
+                blend(out, ty, tx, corners, nearest, keepWeight, deleteWeight, models);
+        }
     }
 
     void keep(Colour<Sample> &out, const Colour<Sample> &in) const
@@ -282,15 +414,16 @@ public:
     // The decontaminated colour and estimated alpha of a pixel between keep and delete.
     // Double precision throughout; the output colour is held as a float before truncation.
     void blend(Colour<Sample> &out, int row, int column, const Corners &corners,
-               const Index2 &nearest, float keepWeight, float deleteWeight) const
+               const Index2 &nearest, float keepWeight, float deleteWeight,
+               ModelSamples &models) const
     {
         const Colour<Sample> &in = source_(row, column);
         const std::array<double, 3> c {double(in(redChannel)), double(in(greenChannel)),
                                        double(in(blueChannel))};
         const std::array<double, 3> m = crossMedian(source_, row, column, targetRect_);
 
-        std::array<double, 3> fg = modelColour(keepSamples_, nearest, c);
-        std::array<double, 3> bg = modelColour(deleteSamples_, nearest, c);
+        std::array<double, 3> fg = modelColour(models.keep, nearest, c);
+        std::array<double, 3> bg = modelColour(models.drop, nearest, c);
         const double k = keepWeight, e = deleteWeight;
         for (int i = 0; i < 3; ++i) {
             fg[i] = k * c[i] + (1.0 - k) * fg[i];
@@ -341,15 +474,16 @@ private:
         return sum;
     }
 
+    Image &target_;
     const Image &source_;
     const ByteArray &status_;
+    const Rect &regionRect_;
     const Rect &targetRect_;
+    float rowScale_;
+    const std::vector<Footprint> &columns_;
+    double opaqueFrom_;
     const ByteArray &blendMap_;
     const DistancePairArray &distancePairs_;
-    const OctavePyramid &keepModel_;
-    const OctavePyramid &deleteModel_;
-    mutable OctaveSampleCache keepSamples_{keepModel_};
-    mutable OctaveSampleCache deleteSamples_{deleteModel_};
 };
 
 void requireInputs(bool holds, const char *what)
@@ -426,43 +560,33 @@ int generateRegionMask(float opacityThreshold, MaskImage<Format> target,
                 footprintOf(tx, scale(1), regionRect.lbound(1), regionRect.ubound(1)));
     }
 
-    const RegionPass<Format> pass(source, status, targetRect, blendMap, distancePairs, keepModel,
-                                  deleteModel);
-    const double opaqueFrom = double(opacityThreshold) * double(Traits::fullScale);
-    const float rowCount = float(target.extent(0));
-    int lastRow = regionRect.lbound(0);
-    for (int ty = targetRect.lbound(0); ty <= targetRect.ubound(0); ++ty) {
-        const Footprint rowAt
-            = footprintOf(ty, scale(0), regionRect.lbound(0), regionRect.ubound(0));
-        if (rowAt.first != lastRow) {
-            finishRow(status, lastRow, regionRect, RowFinish::MarkDone);
-            lastRow = rowAt.first;
-        }
-        for (int tx = targetRect.lbound(1); tx <= targetRect.ubound(1); ++tx) {
-            const Colour<Sample> &in = source(ty, tx);
-            if (double(in(alphaChannel)) < opaqueFrom)
-                continue;
-            const Footprint &columnAt = columns[std::size_t(tx - targetRect.lbound(1))];
-            const Index2 nearest(rowAt.nearest, columnAt.nearest);
-            const unsigned char marks = status(nearest);
-            if ((marks & maskToDo) == 0 || (marks & maskDone) != 0)
-                continue;
+    // The pixel pass, in bands of target rows that the workers share out. No pixel depends on
+    // another one's result, so the cut-out is the same for any number of workers.
+    const RegionPass<Format> pass(target, source, status, regionRect, targetRect, scale(0), columns,
+                                  double(opacityThreshold) * double(Traits::fullScale), blendMap,
+                                  distancePairs);
+    WorkerPool pool;
+    std::vector<ModelSamples> samples;
+    samples.reserve(std::size_t(pool.threadCount()));
+    for (int worker = 0; worker < pool.threadCount(); ++worker)
+        samples.emplace_back(keepModel, deleteModel, regionRect);
+    RowProgress progressOfRows(rows, targetRect.lbound(0), source.lbound(0), target.extent(0));
+    RowBands bands(targetRect);
+    pool.runPerWorker<RowBand>(
+        [&](RowBand &band) {
+            if (!bands.next(band))
+                return false;
+            // Rows of the bands handed out before count as passed.
+            progressOfRows.reportThrough(band.first - 1);
+            return true;
+        },
+        [&](const RowBand &band, int worker) {
+            for (int ty = band.first; ty <= band.last; ++ty)
+                pass.row(ty, samples[std::size_t(worker)]);
+        });
+    progressOfRows.reportThrough(targetRect.ubound(0));
 
-            const Corners corners(rowAt, columnAt);
-            const float keepWeight = interpolatedBit(status, corners, keepBit);
-            const float deleteWeight = interpolatedBit(status, corners, deleteBit);
-            Colour<Sample> &out = target(ty, tx);
-            if (double(keepWeight) > certainWeight)
-                pass.keep(out, in);
-            else if (double(deleteWeight) > certainWeight)
-                pass.drop(out);
-            else
-                pass.blend(out, ty, tx, corners, nearest, keepWeight, deleteWeight);
-        }
-        if (ty % rowsPerReport == 0 && rows.sink() != nullptr)
-            rows.report(float(ty - source.lbound(0) + 1) / rowCount);
-    }
-    finishRow(status, lastRow, regionRect, RowFinish::TradeToDoForDone);
+    finishWorkMarks(status, regionRect, targetRect, scale(0));
     return 0;
 }
 

@@ -14,9 +14,14 @@
 // A target pixel is left as it was when its source alpha is below opacityThreshold x full scale,
 // or when its nearest working pixel does not carry maskToDo, or carries maskDone.
 //
-// Work marks: as the pass leaves a working row behind, the row's pixels in the region's columns
-// that carry maskToDo gain maskDone; at the end the last row's maskToDo pixels trade maskToDo for
-// maskDone. Clearing the marks afterwards is the caller's business.
+// Work marks: every working row that the pass leaves behind (the upper row of the target rows'
+// footprints moves past it) has its pixels in the region's columns that carry maskToDo gain
+// maskDone; the last such row's maskToDo pixels trade maskToDo for maskDone instead. A pixel only
+// reads the marks of rows not yet left behind, so the marks are written once the pass is through.
+// Clearing them afterwards is the caller's business.
+//
+// The target rows are shared out in bands of 16 to the worker pool (one worker per processor).
+// Every pixel depends only on the inputs, so the result does not depend on the number of workers.
 
 #include "engine/interface/ArrayUtility.h"
 #include "engine/interface/ProgressScope.h"
@@ -59,11 +64,13 @@ MaskImage<Format> widenModelImage(const tessel::utility::ColourArray<unsigned ch
 /// - modelImage: working-resolution colours in the target's sample scale (see widenModelImage;
 ///   at scale 1 the source itself); must contain modelRect.
 /// - progress: 0.3 and 0.4 of the scope after the keep and the delete model, then the rows of
-///   the pass towards 1.0, reported every 16 target rows.
+///   the pass towards 1.0, reported for every 16th target row once the bands before it have been
+///   handed out; the reports come from the workers, one at a time, in row order.
 ///
 /// Errors: std::invalid_argument for inputs that break the containment rules above or a scale
-/// that is not positive (nothing is written); NyExCancel from a progress report (rows already
-/// written stay written and marked); std::bad_alloc. Runs on the calling thread.
+/// that is not positive (nothing is written); NyExCancel from a progress report (the bands already
+/// handed out are written, the work marks are not); std::bad_alloc. Call from one thread at a
+/// time per status image and target.
 template<MaskFormat Format>
 int generateRegionMask(float opacityThreshold, MaskImage<Format> target,
                        const MaskImage<Format> &source, tessel::utility::ByteArray status,

@@ -33,17 +33,39 @@ TEST_P(WorkerPoolThreads, EveryItemRunsOnce)
 {
     classification::WorkerPool pool(GetParam());
     std::vector<int> hits(1000, 0);
-    pool.run<int>(CountDown{999}, [&](int item) { hits[item] += 1; });
+    pool.run<int>(CountDown {999}, [&](int item) { hits[item] += 1; });
     for (int h : hits)
         EXPECT_EQ(h, 1);
+}
+
+TEST_P(WorkerPoolThreads, PerWorkerScratchIsNeverShared)
+{
+    // Each worker adds into its own slot without a lock; the slots only add up to the total when
+    // no slot ever serves two workers at once.
+    classification::WorkerPool pool(GetParam());
+    std::vector<long> sums(std::size_t(pool.threadCount()), 0);
+    std::vector<int> owner(1000, -1);
+    pool.runPerWorker<int>(CountDown {999}, [&](int item, int worker) {
+        ASSERT_GE(worker, 0);
+        ASSERT_LT(worker, pool.threadCount());
+        owner[std::size_t(item)] = worker;
+        for (int i = 0; i <= item; ++i)
+            sums[std::size_t(worker)] += 1;
+    });
+    long total = 0;
+    for (long sum : sums)
+        total += sum;
+    EXPECT_EQ(total, 1000L * 1001L / 2);
+    for (int worker : owner)
+        EXPECT_NE(worker, -1);
 }
 
 TEST_P(WorkerPoolThreads, CancelInAWorkerStopsDispensingAndRethrowsAfterJoin)
 {
     classification::WorkerPool pool(GetParam());
-    std::atomic<int> done{0};
+    std::atomic<int> done {0};
     // The first item cancels; the others are slow enough that most are never handed out.
-    EXPECT_THROW(pool.run<int>(CountDown{999},
+    EXPECT_THROW(pool.run<int>(CountDown {999},
                                [&](int item) {
                                    if (item == 999)
                                        throw NyExCancel();
@@ -58,7 +80,7 @@ TEST_P(WorkerPoolThreads, FailureBecomesTheWorkerMessage)
 {
     classification::WorkerPool pool(GetParam());
     try {
-        pool.run<int>(CountDown{99}, [](int item) {
+        pool.run<int>(CountDown {99}, [](int item) {
             if (item == 50)
                 throw std::runtime_error("boom");
         });
