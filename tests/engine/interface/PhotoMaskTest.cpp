@@ -1,6 +1,7 @@
 // The cut-out of a real photograph in the three pixel formats, as a host asks for it: the photo at
 // full resolution, statuses at half of it (an ellipse of keep, a blend ring, delete outside).
 
+#include "HostImage.h"
 #include "SessionFixture.h"
 #include "platform/ProcessorCount.h"
 #include "testsupport/Photo.h"
@@ -21,70 +22,15 @@ namespace {
 constexpr int scale = 2;
 constexpr std::uint8_t keep = NyStatusKeep, drop = NyStatusDelete, blend = NyStatusBlend;
 
-struct Format
-{
-    const char *name;
-    int code;
-    int bytesPerSample;
-    int fullScale;
-    /// Factor from an 8-bit sample to this format's scale.
-    int widening;
-};
+using masktest::Format;
+using masktest::HostImage;
 
-const Format formats[] = {
-    {"8-bit", NyFormatRgba8, 1, 255, 1},
-    {"16-bit", NyFormatRgba16, 2, 65535, 257},
-    {"16-bit, full scale 32768", NyFormatRgba15, 2, 32768, 128},
-};
-
-/// Pixels in a format, four samples per pixel in the engine's order (blue, green, red, alpha).
-struct FormatImage
-{
-    Format format;
-    int width, height;
-    std::vector<std::uint8_t> bytes;
-
-    FormatImage(const Format &f, int w, int h)
-        : format(f), width(w), height(h),
-          bytes(std::size_t(w) * std::size_t(h) * 4 * std::size_t(f.bytesPerSample), 0)
-    {
-    }
-
-    NyImage record()
-    {
-        return {width, height, width * 4 * format.bytesPerSample, format.code, bytes.data()};
-    }
-    int sample(int x, int y, int channel) const
-    {
-        const std::size_t at
-            = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + std::size_t(channel);
-        if (format.bytesPerSample == 1)
-            return bytes[at];
-        std::uint16_t value;
-        std::memcpy(&value, bytes.data() + 2 * at, 2);
-        return value;
-    }
-    void setSample(int x, int y, int channel, int value)
-    {
-        const std::size_t at
-            = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + std::size_t(channel);
-        if (format.bytesPerSample == 1) {
-            bytes[at] = std::uint8_t(value);
-            return;
-        }
-        const auto wide = std::uint16_t(value);
-        std::memcpy(bytes.data() + 2 * at, &wide, 2);
-    }
-    std::array<int, 4> pixel(int x, int y) const
-    {
-        return {sample(x, y, 0), sample(x, y, 1), sample(x, y, 2), sample(x, y, 3)};
-    }
-};
+const Format formats[] = {masktest::rgba8, masktest::rgba16, masktest::rgba15};
 
 /// The photo widened to the format, opaque.
-FormatImage sourceOf(const testsupport::Photo &photo, const Format &format)
+HostImage sourceOf(const testsupport::Photo &photo, const Format &format)
 {
-    FormatImage image(format, photo.width, photo.height);
+    HostImage image(format, photo.width, photo.height);
     for (int y = 0; y < photo.height; ++y)
         for (int x = 0; x < photo.width; ++x) {
             const std::uint8_t *p
@@ -151,9 +97,9 @@ struct PhotoSession
         return m;
     }
 
-    FormatImage cutOut(FormatImage &source, int threads)
+    HostImage cutOut(const Format &format, HostImage &source, int threads)
     {
-        FormatImage target(source.format, source.width, source.height);
+        HostImage target(format, source.width(), source.height());
         platform::ProcessorCount::setOverride(threads);
         const NyStatus answer
             = NyGenerateMask(s->session, nullptr, target.record(), source.record(), s->image,
@@ -172,12 +118,12 @@ TEST_P(PhotoMask, KeepIsTheOpaquePhotoDeleteIsClearAndTheRingBlends)
 {
     const Format format = GetParam();
     PhotoSession p("coffee-600x400.png");
-    FormatImage source = sourceOf(p.photo, format);
-    const FormatImage target = p.cutOut(source, 0);
+    HostImage source = sourceOf(p.photo, format);
+    const HostImage target = p.cutOut(format, source, 0);
 
     int ringPixels = 0, partial = 0;
-    for (int y = 0; y < target.height; ++y)
-        for (int x = 0; x < target.width; ++x) {
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
             const std::array<int, 4> out = target.pixel(x, y);
             switch (p.settledMark(x, y)) {
             case keep:
@@ -207,10 +153,10 @@ TEST_P(PhotoMask, TheCutOutIsTheSameForOneAndForEightWorkers)
 {
     const Format format = GetParam();
     PhotoSession p("coffee-600x400.png");
-    FormatImage source = sourceOf(p.photo, format);
-    const FormatImage one = p.cutOut(source, 1);
-    const FormatImage eight = p.cutOut(source, 8);
-    EXPECT_TRUE(one.bytes == eight.bytes);
+    HostImage source = sourceOf(p.photo, format);
+    const HostImage one = p.cutOut(format, source, 1);
+    const HostImage eight = p.cutOut(format, source, 8);
+    EXPECT_TRUE(one.bytes() == eight.bytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PhotoMask, ::testing::ValuesIn(formats),
