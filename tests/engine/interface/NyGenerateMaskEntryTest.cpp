@@ -238,12 +238,13 @@ TEST(NyGenerateMask, APreviewLeavesStatusesAndUndoAsTheyWere)
         for (int x = 0; x < target.width(); ++x) {
             SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
             const bool inside = x >= 4 && x < 14 && y >= 2 && y < 6;
-            if (!inside)
+            if (!inside) {
                 EXPECT_EQ(target.pixel(x, y), (std::array<int, 4> {7, 8, 9, 10}));
-            else if (x < 6)
+            } else if (x < 6) {
                 EXPECT_EQ(target.pixel(x, y), source.pixel(x, y));
-            else if (x >= 10)
+            } else if (x >= 10) {
                 EXPECT_EQ(target.pixel(x, y), (std::array<int, 4> {0, 0, 0, 0}));
+            }
         }
 }
 
@@ -441,9 +442,10 @@ TEST(NyGenerateMask, ACancelLeavesTargetStatusesAndUndoAlone)
                                             << (preview ? "preview" : "whole image"));
             MaskSession s(40, 64);
             s.draw(keepBlock());
-            if (atUndoLimit)
+            if (atUndoLimit) {
                 for (int i = 0; i < 200; ++i)
                     ASSERT_EQ(NyBeginUndoStep(s.session), NyOk);
+            }
             const std::vector<std::uint8_t> statuses = s.statuses();
             const int groups = s.undoCount();
             HostImage source = sourceImage(rgba8, 40, 64, 1);
