@@ -232,8 +232,9 @@ namespace {
 std::vector<float> firstReports(const std::vector<float> &fractions, std::size_t count, float end)
 {
     EXPECT_GE(fractions.size(), count);
-    if (fractions.size() > count)
+    if (fractions.size() > count) {
         EXPECT_GT(fractions[count], end);
+    }
     return std::vector<float>(
         fractions.begin(), fractions.begin() + std::ptrdiff_t(std::min(count, fractions.size())));
 }
