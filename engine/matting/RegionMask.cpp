@@ -2,6 +2,7 @@
 
 #include "engine/classification/WorkerPool.h"
 #include "engine/matting/OctavePyramid.h"
+#include "platform/ProcessorCount.h"
 
 #include <algorithm>
 #include <array>
@@ -195,22 +196,30 @@ public:
     {
     }
 
+    /// How many bands are left to hand out.
+    int remaining() const
+    {
+        return next_ > last_
+            ? 0
+            : bandStart(last_) / rowsPerReport - bandStart(next_) / rowsPerReport + 1;
+    }
+
     bool next(RowBand &band)
     {
         if (next_ > last_)
             return false;
         band.first = next_;
-        const int bandStart = next_ - floorModulo(next_, rowsPerReport);
-        band.last = std::min(last_, bandStart + rowsPerReport - 1);
+        band.last = std::min(last_, bandStart(next_) + rowsPerReport - 1);
         next_ = band.last + 1;
         return true;
     }
 
 private:
-    static int floorModulo(int value, int divisor)
+    // The first row of the band that holds `row`: the multiple of rowsPerReport at or below it.
+    static int bandStart(int row)
     {
-        const int remainder = value % divisor;
-        return remainder < 0 ? remainder + divisor : remainder;
+        const int remainder = row % rowsPerReport;
+        return row - (remainder < 0 ? remainder + rowsPerReport : remainder);
     }
 
     int next_;
@@ -565,13 +574,14 @@ int generateRegionMask(float opacityThreshold, MaskImage<Format> target,
     const RegionPass<Format> pass(target, source, status, regionRect, targetRect, scale(0), columns,
                                   double(opacityThreshold) * double(Traits::fullScale), blendMap,
                                   distancePairs);
-    WorkerPool pool;
+    RowBands bands(targetRect);
+    // No more workers than bands: a small preview does not start idle threads.
+    WorkerPool pool(std::clamp(bands.remaining(), 1, platform::ProcessorCount::get()));
     std::vector<ModelSamples> samples;
     samples.reserve(std::size_t(pool.threadCount()));
     for (int worker = 0; worker < pool.threadCount(); ++worker)
         samples.emplace_back(keepModel, deleteModel, regionRect);
     RowProgress progressOfRows(rows, targetRect.lbound(0), source.lbound(0), target.extent(0));
-    RowBands bands(targetRect);
     pool.runPerWorker<RowBand>(
         [&](RowBand &band) {
             if (!bands.next(band))

@@ -20,8 +20,9 @@
 // reads the marks of rows not yet left behind, so the marks are written once the pass is through.
 // Clearing them afterwards is the caller's business.
 //
-// The target rows are shared out in bands of 16 to the worker pool (one worker per processor).
-// Every pixel depends only on the inputs, so the result does not depend on the number of workers.
+// The target rows are shared out in bands of 16 to the worker pool: one worker per processor, but
+// no more workers than bands. Every pixel depends only on the inputs, so the result does not
+// depend on the number of workers.
 
 #include "engine/interface/ArrayUtility.h"
 #include "engine/interface/ProgressScope.h"
