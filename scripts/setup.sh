@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev googletest
     libbenchmark-dev
     clang libclang-rt-dev
+    ccache
     xvfb xauth
     imagemagick
 )
