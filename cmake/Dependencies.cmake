@@ -27,4 +27,5 @@ macro(glim_find_qt)
 endmacro()
 
 find_package(PNG REQUIRED)
+find_package(TIFF REQUIRED)
 find_package(JPEG REQUIRED)
