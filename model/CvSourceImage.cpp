@@ -118,8 +118,10 @@ CvSourceImage::CvSourceImage(const QString &fileName) : fileName_(fileName)
 CvSourceImage::CvSourceImage(const PixelView &pixels, const QString &path)
     : fileName_(path), pixels8_(pixels), kind_(Buffer8), format_(NyFormatRgba8)
 {
+    // The engine and QImage both need whole, 4-byte aligned rows.
     valid_ = pixels.pixels != nullptr && pixels.width > 0 && pixels.height > 0
-        && pixels.bytesPerRow >= pixels.width * bytesPerPixel8;
+        && pixels.bytesPerRow / bytesPerPixel8 >= pixels.width
+        && pixels.bytesPerRow % bytesPerPixel8 == 0;
     if (valid_)
         init();
 }

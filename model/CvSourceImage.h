@@ -59,7 +59,8 @@ public:
     /// caller then deletes the object.
     explicit CvSourceImage(const QString &fileName);
     /// Wraps `pixels` (8-bit, the engine's layout) that the caller owns and keeps alive for the
-    /// object's lifetime; `path` becomes the file name. Valid when the view names pixels.
+    /// object's lifetime; `path` becomes the file name. Valid when the view names pixels in whole
+    /// rows of a multiple of 4 bytes.
     CvSourceImage(const PixelView &pixels, const QString &path);
     /// A deep copy with storage of its own. Invalid when that storage cannot be allocated.
     CvSourceImage(const CvSourceImage &other);

@@ -104,6 +104,15 @@ TEST(CvSourceImageBufferTest, BufferImagesShowTheCallersBytesWithoutCopying)
     EXPECT_EQ(image.image().pixel(3, 0), qRgba(0, 0, 200, 255));
     EXPECT_EQ(image.engineImage().pixels, bytes.data());
     EXPECT_EQ(image.engineImage().format, NyFormatRgba8);
+
+    for (const CvSourceImage::PixelView &bad :
+         {CvSourceImage::PixelView {8, 2, nullptr, 32},
+          CvSourceImage::PixelView {8, 2, bytes.data(), 30},
+          CvSourceImage::PixelView {8, 2, bytes.data(), 34},
+          CvSourceImage::PixelView {0, 2, bytes.data(), 32}}) {
+        CvSourceImage refused(bad, QStringLiteral("bad.png"));
+        EXPECT_FALSE(refused.isValid()) << bad.width << " " << bad.bytesPerRow;
+    }
 }
 
 TEST(CvSourceImageBufferTest, DeepImagesRefreshTheirDisplayWhenStale)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -135,6 +136,9 @@ TEST_F(CvSourceImageLoadTest, EachFileLoadsWithTheReaderThatKeepsMostPrecision)
         EXPECT_EQ(image.format(), c.kind == CvSourceImage::Deep16 ? NyFormatRgba16 : NyFormatRgba8);
     }
     EXPECT_TRUE(shell.warnings.isEmpty());
+    EXPECT_EQ(std::size_t(QImageReader::allocationLimit()) * 1024 * 1024,
+              DeepImageReader::imageMemoryCeiling)
+        << "the toolkit reader shares the ceiling";
 }
 
 TEST_F(CvSourceImageLoadTest, DeepPixelsKeepTheirSixteenBitsInEngineOrder)
