@@ -2,6 +2,9 @@
 // to the toolkit reader, and damaged and hostile variants.
 //
 //   deep_image_seed_maker <folder>
+//
+// Build it in the fuzz build as scripts/fuzz.sh configures it (target deep_image_seed_maker) and
+// run it with the folder fuzz/corpus/deepimage and QT_QPA_PLATFORM=offscreen.
 
 #include "tests/model/ImageFiles.h"
 

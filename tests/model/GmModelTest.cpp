@@ -11,24 +11,6 @@
 
 #include <vector>
 
-namespace {
-
-// An engine status image record over bytes the test owns (rows padded to four bytes).
-struct StatusBytes
-{
-    StatusBytes(int w, int h, NyPixelStatus fill)
-        : stride((w + 3) / 4 * 4),
-          bytes(std::size_t(stride) * h, fill), record {w, h, stride, NyFormatStatus, bytes.data()}
-    {
-    }
-    void set(int x, int y, NyPixelStatus value) { bytes[std::size_t(y) * stride + x] = value; }
-    int stride;
-    std::vector<NyPixelStatus> bytes;
-    NyImage record;
-};
-
-} // namespace
-
 TEST(GmModelTest, ResolutionIsTheSmallestDivisorUpToEight)
 {
     const std::vector<std::pair<unsigned, int>> table

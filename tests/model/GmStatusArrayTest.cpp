@@ -12,19 +12,6 @@
 
 namespace {
 
-struct StatusBytes
-{
-    StatusBytes(int w, int h, NyPixelStatus fill)
-        : stride((w + 3) / 4 * 4),
-          bytes(std::size_t(stride) * h, fill), record {w, h, stride, NyFormatStatus, bytes.data()}
-    {
-    }
-    void set(int x, int y, NyPixelStatus value) { bytes[std::size_t(y) * stride + x] = value; }
-    int stride;
-    std::vector<NyPixelStatus> bytes;
-    NyImage record;
-};
-
 const QRgb transparent = qRgba(0, 0, 0, 0);
 
 // A named colour at the given opacity as the display shows it: paler and more transparent.

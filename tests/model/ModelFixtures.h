@@ -62,6 +62,20 @@ private:
     QMetaObject::Connection connection_;
 };
 
+/// An engine status image record over bytes the test owns (rows padded to four bytes).
+struct StatusBytes
+{
+    StatusBytes(int w, int h, NyPixelStatus fill)
+        : stride((w + 3) / 4 * 4),
+          bytes(std::size_t(stride) * h, fill), record {w, h, stride, NyFormatStatus, bytes.data()}
+    {
+    }
+    void set(int x, int y, NyPixelStatus value) { bytes[std::size_t(y) * stride + x] = value; }
+    int stride;
+    std::vector<NyPixelStatus> bytes;
+    NyImage record;
+};
+
 /// An opaque w x h 8-bit image (kind 2 over a buffer of its own) installed as the model's source
 /// image, with the working resolution chosen for `pixelCount` (1 when 0). Restores the model
 /// (no images, resolution 1) when destroyed.
