@@ -144,8 +144,7 @@ void CvSourceImage::loadFile()
     if (ShellServices *shell = ShellServices::instance()) {
         //: %1 is filename
         const QString text
-            = QCoreApplication::translate("CvSourceImage", "Sorry - could not open file %1",
-                                          "%1 is filename")
+            = QCoreApplication::translate("CvSourceImage", "Sorry - could not open file %1")
                   .arg(fileName_);
         shell->showWarning(shell->productTitle(), text);
     }
