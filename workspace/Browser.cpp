@@ -11,10 +11,7 @@ QString helpRoot()
 
 } // namespace
 
-Browser::Browser(QWidget *parent)
-    : QTextBrowser(parent)
-{
-}
+Browser::Browser(QWidget *parent) : QTextBrowser(parent) { }
 
 void Browser::doSetSource(const QUrl &url, QTextDocument::ResourceType)
 {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLayout>
@@ -16,11 +17,10 @@ const char objectNamePrefix[] = "DockWidget:";
 
 GmSubWindow::GmSubWindow(QWidget *parent, const QString &title, const QString &shortcut,
                          QMenu *menu)
-    : QWidget(parent, Qt::Tool)
-    , layout(new QVBoxLayout(this))
-    , toggleAction(new QAction(this))
+    : QWidget(parent, Qt::Tool), windowLayout(new QVBoxLayout(this)),
+      toggleAction(new QAction(this))
 {
-    layout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
 
     toggleAction->setCheckable(true);
     connect(toggleAction, &QAction::triggered, this, &GmSubWindow::toggleViewSlot);
@@ -47,17 +47,17 @@ ImageView::ViewTabs GmSubWindow::supportedViewTabs() const
 void GmSubWindow::setWidget(QWidget *content)
 {
     if (contentWidget)
-        layout->removeWidget(contentWidget);
+        windowLayout->removeWidget(contentWidget);
     contentWidget = content;
     if (content) {
-        layout->addWidget(content, 1);
+        windowLayout->addWidget(content, 1);
         if (QLayout *own = content->layout()) {
             own->setContentsMargins(0, 0, 0, 0);
             own->setSpacing(contentSpacing);
         }
     }
-    layout->setContentsMargins(contentMargin, contentMargin, contentMargin, contentMargin);
-    layout->setSpacing(contentSpacing);
+    windowLayout->setContentsMargins(contentMargin, contentMargin, contentMargin, contentMargin);
+    windowLayout->setSpacing(contentSpacing);
 }
 
 void GmSubWindow::updateVisibility()
@@ -140,7 +140,11 @@ void GmSubWindow::keyPressEvent(QKeyEvent *e)
         e->accept();
         break;
     default:
+        // Key events stop at a window's boundary; a floating panel hands the keys it does not
+        // take on to the main window itself.
         e->ignore();
+        if (isWindow() && parentWidget())
+            QCoreApplication::sendEvent(parentWidget(), e);
         break;
     }
 }

@@ -21,7 +21,8 @@ class QVBoxLayout;
 /// 0 or 1) followed by the window geometry in QWidget::saveGeometry form.
 ///
 /// Escape pressed in the window emits `escapeKeyPressed` and goes no further; Backspace is
-/// swallowed; every other key travels on to the parent. GUI thread only.
+/// swallowed; every other key is ignored here and sent on to the parent widget (the main
+/// window), across the window boundary where the toolkit stops propagating. GUI thread only.
 class GmSubWindow : public QWidget
 {
     Q_OBJECT
@@ -75,7 +76,7 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
-    QVBoxLayout *layout;
+    QVBoxLayout *windowLayout;
     QWidget *contentWidget = nullptr;
     QAction *toggleAction;
     QByteArray rememberedGeometry;

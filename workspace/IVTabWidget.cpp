@@ -5,9 +5,7 @@
 #include <QVBoxLayout>
 
 IVTabWidget::IVTabWidget(QTabBar *tabBar, QWidget *parent)
-    : QWidget(parent)
-    , bar(tabBar)
-    , pages(new QStackedWidget(this))
+    : QWidget(parent), bar(tabBar), pages(new QStackedWidget(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

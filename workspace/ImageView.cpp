@@ -13,10 +13,8 @@ constexpr int minimumViewHeight = 300;
 } // namespace
 
 ImageView::ImageView(QWidget *mainWindow)
-    : QWidget(mainWindow)
-    , tabBar(new QTabBar)
-    , tabWidget(new IVTabWidget(tabBar, this))
-    , mainWindow(mainWindow)
+    : QWidget(mainWindow), tabBar(new QTabBar), tabWidget(new IVTabWidget(tabBar, this)),
+      mainWindow(mainWindow)
 {
     connect(tabBar, &QTabBar::currentChanged, this, &ImageView::currentTabChanged);
     connect(this, &ImageView::switchToTab, tabWidget, &IVTabWidget::showPage);
@@ -55,7 +53,7 @@ QAction *ImageView::addViewTab(QWidget *page, const QString &label, const QStrin
 
     // The record exists before the tab does: adding the first tab selects it at once, and that
     // selection must already find its page.
-    tabs.append(TabInfo{tab, pageIndex});
+    tabs.append(TabInfo {tab, pageIndex});
     if (newPage)
         tabWidget->addPage(page);
     const int tabIndex = tabBar->addTab(text);

@@ -18,8 +18,7 @@ QString settingsKey(const QString &group, const QString &label)
 
 /// A stored value of type T is taken as it is; anything else goes through QVariant's own
 /// conversion, whose failure gives 0, false or the empty string.
-template<class T>
-T storedValue(const QVariant &stored)
+template<class T> T storedValue(const QVariant &stored)
 {
     if constexpr (std::is_same_v<T, QString>)
         return stored.toString();
@@ -34,10 +33,7 @@ T storedValue(const QVariant &stored)
 template<class W, class T>
 PersistentWidget<W, T>::PersistentWidget(const QString &label, const QString &group,
                                          const T &defaultValue, bool saveOnDestroy)
-    : W(nullptr)
-    , saveOnDestroy(saveOnDestroy)
-    , label(label)
-    , key(settingsKey(group, label))
+    : W(nullptr), saveOnDestroy(saveOnDestroy), label(label), key(settingsKey(group, label))
 {
     if constexpr (std::is_base_of_v<QAbstractButton, W>)
         W::setText(label);
@@ -45,15 +41,13 @@ PersistentWidget<W, T>::PersistentWidget(const QString &label, const QString &gr
     W::setObjectName(key);
 }
 
-template<class W, class T>
-PersistentWidget<W, T>::~PersistentWidget()
+template<class W, class T> PersistentWidget<W, T>::~PersistentWidget()
 {
     if (saveOnDestroy)
         saveValue();
 }
 
-template<class W, class T>
-void PersistentWidget<W, T>::applyValue(const T &value)
+template<class W, class T> void PersistentWidget<W, T>::applyValue(const T &value)
 {
     if constexpr (std::is_same_v<W, QComboBox>) {
         W::insertItem(0, value);
@@ -68,8 +62,7 @@ void PersistentWidget<W, T>::applyValue(const T &value)
     }
 }
 
-template<class W, class T>
-T PersistentWidget<W, T>::currentValue() const
+template<class W, class T> T PersistentWidget<W, T>::currentValue() const
 {
     if constexpr (std::is_same_v<W, QComboBox>)
         return W::currentText();
@@ -79,8 +72,7 @@ T PersistentWidget<W, T>::currentValue() const
         return W::isChecked();
 }
 
-template<class W, class T>
-void PersistentWidget<W, T>::saveValue()
+template<class W, class T> void PersistentWidget<W, T>::saveValue()
 {
     settings.setValue(key, QVariant::fromValue(currentValue()));
 }

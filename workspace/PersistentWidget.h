@@ -24,8 +24,7 @@
 ///
 /// GUI thread only. Each widget owns its settings object, opened on the organisation and
 /// application names registered before any widget exists.
-template<class W, class T>
-class PersistentWidget : public W
+template<class W, class T> class PersistentWidget : public W
 {
 public:
     PersistentWidget(const QString &label, const QString &group, const T &defaultValue,

@@ -5,8 +5,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 
-ShowMenuActionWhatsThis::ShowMenuActionWhatsThis(QObject *parent)
-    : QTimer(parent)
+ShowMenuActionWhatsThis::ShowMenuActionWhatsThis(QObject *parent) : QTimer(parent)
 {
     connect(this, &QTimer::timeout, this, &ShowMenuActionWhatsThis::timeoutSlot);
 }

@@ -4,8 +4,7 @@
 
 #include <QKeyEvent>
 
-TabFilter::TabFilter(QObject *parent)
-    : QObject(parent)
+TabFilter::TabFilter(QObject *parent) : QObject(parent)
 {
     connect(this, &TabFilter::tabPressed, this, [](bool shift) {
         if (WorkspaceShell *shell = WorkspaceShell::instance())

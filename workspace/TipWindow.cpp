@@ -55,9 +55,8 @@ QAction *shortcutActionOf(QWidget *w)
 } // namespace
 
 TipWindow::TipWindow(QWidget *parent, QMenu *menu, const QString &shortcut)
-    : GmSubWindow(parent, tr("Tip"), shortcut, menu)
-    , browser(new Browser)
-    , bottomSpacer(new QWidget)
+    : GmSubWindow(parent, tr("Tip"), shortcut, menu), browser(new Browser),
+      bottomSpacer(new QWidget)
 {
     currentTipWindow = this;
     qApp->installEventFilter(this);
@@ -135,8 +134,8 @@ bool TipWindow::addShortcutToTip(const QKeySequence &ks, QString &html)
     const int at = html.indexOf(paragraphEnd, 0, Qt::CaseSensitive);
     if (ks.isEmpty() || at < 0)
         return false;
-    html.insert(at, QStringLiteral(" (") + ks.toString(QKeySequence::PortableText)
-                        + QStringLiteral(")"));
+    html.insert(
+        at, QStringLiteral(" (") + ks.toString(QKeySequence::PortableText) + QStringLiteral(")"));
     return true;
 }
 

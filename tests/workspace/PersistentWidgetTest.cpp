@@ -83,8 +83,8 @@ TEST_F(PersistentWidgetTest, CheckBoxReadsItsKeyAndWithoutSavingForgetsTheUsersC
 
 TEST_F(PersistentWidgetTest, DestroyWritesTheCurrentValueOnceAndEditingWritesNothing)
 {
-    auto edges = std::make_unique<PersistentSlider>("Number of Edges", "EdgeDetectionOptions", 10,
-                                                    true);
+    auto edges
+        = std::make_unique<PersistentSlider>("Number of Edges", "EdgeDetectionOptions", 10, true);
     edges->setRange(1, 100);
     edges->setValue(42);
     EXPECT_FALSE(TemporarySettings::stored("EdgeDetectionOptions/NumberofEdges").isValid());
