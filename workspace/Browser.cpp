@@ -1,12 +1,15 @@
 #include "workspace/Browser.h"
 
+#include "model/ShellServices.h"
+
 #include <QDesktopServices>
 
 namespace {
 
 QString helpRoot()
 {
-    return QString(); // PENDING-SHELLSERVICES
+    ShellServices *services = ShellServices::instance();
+    return services ? services->helpRoot() : QString();
 }
 
 } // namespace

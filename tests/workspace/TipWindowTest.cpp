@@ -1,6 +1,10 @@
 #include "workspace/TipWindow.h"
 
 #include "workspace/Browser.h"
+#include "workspace/HelpText.h"
+#include "workspace/UrlRecorder.h"
+
+#include "testsupport/ShellServicesStub.h"
 #include "workspace/ShowMenuActionWhatsThis.h"
 
 #include <QAction>
@@ -10,6 +14,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWhatsThis>
@@ -236,6 +241,46 @@ TEST_F(TipWindowTest, MenuEntryThatDiesWhileWaitingShowsNothing)
     fileMenu.reset();
     QTest::qWait(800);
     EXPECT_EQ(shownText(), QString("start"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(BrowserTest, HelpPagesResolveAgainstTheHelpRootAndOtherLinksOpenAsTheyAre)
+{
+    ShellServicesStub services;
+    services.help = "file:///opt/product/Help";
+    UrlRecorder recorder({"file", "http", "https"});
+    Browser browser;
+    browser.setHtml("<p>kept</p>");
+
+    browser.setSource(QUrl("deleting_backgrounds/deleting_backgrounds.htm"));
+    browser.setSource(QUrl("https://example.org/page.htm"));
+    browser.setSource(QUrl());
+
+    ASSERT_EQ(recorder.opened.size(), 2);
+    EXPECT_EQ(recorder.opened.at(0),
+              QUrl("file:///opt/product/Help/deleting_backgrounds/deleting_backgrounds.htm"));
+    EXPECT_EQ(recorder.opened.at(1), QUrl("https://example.org/page.htm"));
+    EXPECT_EQ(browser.toPlainText(), QString("kept"));
+}
+
+TEST(BrowserTest, ClickedLearnMoreLinkOpensTheHelpPage)
+{
+    ShellServicesStub services;
+    UrlRecorder recorder({"file"});
+    Browser browser;
+    browser.setHtml("<p>" + cv::htmlLink("Learn More", "composing_the_picture.htm") + "</p>");
+    browser.resize(300, 100);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    const QTextCursor found = browser.document()->find("Learn");
+    QTextCursor cursor(found);
+    const QRect at = browser.cursorRect(cursor);
+    QTest::mouseClick(browser.viewport(), Qt::LeftButton, {}, at.center() + QPoint(2, 0));
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened.first(), QUrl(services.help + "/composing_the_picture.htm"));
 }
 
 } // namespace
