@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImageReader>
 
@@ -54,7 +55,7 @@ public:
     WaitCursor()
     {
         if (qGuiApp != nullptr)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
     ~WaitCursor()
     {
