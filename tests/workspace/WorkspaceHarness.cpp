@@ -125,6 +125,10 @@ void WorkspaceHarness::adopt(std::unique_ptr<GmTool> tool, int tabs, const QStri
 {
     toolPalette->addTool(tool->toolAction(), tabs, groupLabel);
     tools.push_back(std::move(tool));
+    // The main window builds its tools before it connects the palette, so the tools' enabled
+    // states follow a tab change before the palette picks a tool: keep the palette last.
+    disconnect(view, &ImageView::viewTabChanged, toolPalette, &ToolBarPalette::viewChanged);
+    connect(view, &ImageView::viewTabChanged, toolPalette, &ToolBarPalette::viewChanged);
 }
 
 void WorkspaceHarness::selectDefaultTool()
