@@ -1,5 +1,6 @@
 #include "workspace/ImageView.h"
 
+#include "workspace/CvWorkspace.h"
 #include "workspace/HelpText.h"
 #include "workspace/IVTabWidget.h"
 #include "workspace/TabFilter.h"
@@ -19,8 +20,8 @@ ImageView::ImageView(QWidget *mainWindow)
     connect(tabBar, &QTabBar::currentChanged, this, &ImageView::currentTabChanged);
     connect(this, &ImageView::switchToTab, tabWidget, &IVTabWidget::showPage);
 
-    auto *workspacePage = new QWidget;
-    addViewTab(workspacePage, tr("1. Delete Background"),
+    workspace = new CvWorkspace(this);
+    addViewTab(workspace, tr("1. Delete Background"),
                tr("<p><b>Delete Background</b> (1)</p><p>Delete the unwanted background from your "
                   "image to preserve the object or product.</p><p>Use the <b>Vistrel Viewer</b> "
                   "to see your progress.</p>")
@@ -32,6 +33,10 @@ ImageView::ImageView(QWidget *mainWindow)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(tabWidget);
+
+    connect(workspace, &CvWorkspace::sayDisplayedRectChanged, this,
+            &ImageView::sayViewportRectChanged);
+    connect(workspace, &CvWorkspace::loadFile, this, &ImageView::loadFile);
 
     switchToAllowedTab(Workspace, Workspace);
 
@@ -103,4 +108,39 @@ void ImageView::currentTabChanged(int index)
 {
     emit switchToTab(pageIndexOfTab(index));
     emit viewTabChanged(currentViewTab());
+}
+
+void ImageView::zoomToSlot(qreal z)
+{
+    workspace->zoom(true, z);
+}
+
+void ImageView::zoomTo100PercentSlot()
+{
+    workspace->zoom(true, 1.0);
+}
+
+void ImageView::fitImageOnScreenSlot()
+{
+    workspace->fitImageOnScreen();
+}
+
+void ImageView::minCheckedMoveImageViewportToSlot(ImageRectF r)
+{
+    workspace->minCheckedMoveViewportTo(r);
+}
+
+void ImageView::moveImageViewportToSlot(ImageRectF r)
+{
+    workspace->anchorOnRect(r);
+}
+
+void ImageView::centreViewportOnSlot(QPoint point)
+{
+    workspace->centreOn(point);
+}
+
+void ImageView::panImageViewportSlot(QPoint delta)
+{
+    workspace->panBy(delta);
 }

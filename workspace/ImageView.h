@@ -1,8 +1,12 @@
 #pragma once
 
+#include "model/ImageRectF.h"
+
 #include <QList>
+#include <QPoint>
 #include <QWidget>
 
+class CvWorkspace;
 class IVTabWidget;
 class QAction;
 class QTabBar;
@@ -53,11 +57,29 @@ public:
     QSize minimumSizeHint() const override;
 
     QTabBar *viewTabBar() const { return tabBar; }
+    CvWorkspace *workspacePage() const { return workspace; }
     /// The page stack's index of the page shown for the tab at `tabIndex`, or -1.
     int pageIndexOfTab(int tabIndex) const;
     QWidget *currentPage() const;
 
+public slots:
+    /// Zoom to `z` (absolute) about the middle of the viewport.
+    void zoomToSlot(qreal z);
+    void zoomTo100PercentSlot();
+    void fitImageOnScreenSlot();
+    /// The zoom tool's marquee: a small one zooms in one step, a larger one fills the viewport.
+    void minCheckedMoveImageViewportToSlot(ImageRectF r);
+    /// Brings `r`'s centre to the middle of the viewport, zoomed to fill it.
+    void moveImageViewportToSlot(ImageRectF r);
+    /// Scrolls so that canvas point `point` is in the middle of the viewport.
+    void centreViewportOnSlot(QPoint point);
+    /// Scrolls by `delta` canvas pixels (the pan tool).
+    void panImageViewportSlot(QPoint delta);
+
 signals:
+    /// The visible part of the image (image coordinates, (0, 0, 0, 0) when all is visible) and
+    /// the zoom.
+    void sayViewportRectChanged(GRectF rect, qreal zoom);
     void viewTabChanged(ImageView::ViewTab tab);
     /// A local image file was dropped on the canvas; the main window opens it.
     void loadFile(const QString &path);
@@ -80,5 +102,6 @@ private:
     IVTabWidget *tabWidget;
     int pageCount = 0;
     QWidget *mainWindow;
+    CvWorkspace *workspace = nullptr;
     QList<TabInfo> tabs;
 };
