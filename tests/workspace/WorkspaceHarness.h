@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/GmTool.h"
 #include "workspace/TemporarySettings.h"
 #include "workspace/WorkspaceShell.h"
 
@@ -12,7 +13,6 @@
 #include <vector>
 
 class GmSubWindow;
-class GmTool;
 class NoTool;
 class QMenu;
 class QToolBar;
