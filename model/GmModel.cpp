@@ -43,12 +43,28 @@ GmModel &GmModel::instance()
     return model;
 }
 
-GmModel::GmModel() : statusArray_(new GmStatusArray) { }
+GmModel::GmModel()
+    : statusArray_(new GmStatusArray)
+    , autoCut_(new AutoCut(this))
+    , blendingStuff_(new BlendingStuff)
+    , segmentationStuff_(new SegmentationStuff(this))
+{
+    qRegisterMetaType<SegmentationStuff *>("SegmentationStuff");
+    NymaskThread::setUndoQuery([](GmModel *model) -> std::unique_ptr<NymaskCommand> {
+        return std::make_unique<NyCmdNumAvailableUndoRedo>(model);
+    });
+}
 
 GmModel::~GmModel()
 {
-    delete zoomRect_;
+    disconnect(statusCutoutConnection_);
+    disconnect(blendRatioCutoutConnection_);
+    disconnect(closureConnection_);
+    delete segmentationStuff_;
+    delete blendingStuff_;
     delete statusArray_;
+    delete autoCut_;
+    delete zoomRect_;
 }
 
 void GmModel::installImages(CvSourceImage *source, CvSourceImage *blend)
