@@ -59,6 +59,7 @@ TipWindow::TipWindow(QWidget *parent, QMenu *menu, const QString &shortcut)
       bottomSpacer(new QWidget)
 {
     currentTipWindow = this;
+    TipSink::install(&sink);
     qApp->installEventFilter(this);
 
     auto *content = new QWidget;
@@ -75,6 +76,8 @@ TipWindow::~TipWindow()
 {
     if (currentTipWindow == this)
         currentTipWindow = nullptr;
+    if (TipSink::instance() == &sink)
+        TipSink::install(nullptr);
 }
 
 TipWindow *TipWindow::instance()

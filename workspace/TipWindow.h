@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TipSink.h"
 #include "workspace/GmSubWindow.h"
 
 #include <QPointer>
@@ -17,7 +18,8 @@ class QKeySequence;
 /// nothing new until another text has been shown.
 ///
 /// One window exists at a time (`instance`, set by the constructor, cleared by the destructor);
-/// every static operation does nothing without it. Links open through Browser. GUI thread only.
+/// every static operation does nothing without it. While it exists it is also the document
+/// model's TipSink, so engine messages reach it. Links open through Browser. GUI thread only.
 class TipWindow : public GmSubWindow
 {
     Q_OBJECT
@@ -46,6 +48,15 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// The model's way into the window.
+    class Sink : public TipSink
+    {
+    public:
+        void showTip(const QString &html) override { TipWindow::showTip(html); }
+        void setText(const QString &text) override { TipWindow::setText(text); }
+    };
+
+    Sink sink;
     Browser *browser;
     QPointer<QObject> lastObject;
     QWidget *bottomSpacer;

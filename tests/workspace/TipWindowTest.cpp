@@ -182,9 +182,19 @@ TEST_F(TipWindowTest, ActionTipsAndStaticsWithoutAWindow)
 
     tip.reset();
     EXPECT_EQ(TipWindow::instance(), nullptr);
+    EXPECT_EQ(TipSink::instance(), nullptr);
     TipWindow::showTip("<p>nobody</p>");
     TipWindow::setText("nobody");
     TipWindow::showActionTip(&action);
+}
+
+TEST_F(TipWindowTest, ModelMessagesReachTheWindow)
+{
+    ASSERT_NE(TipSink::instance(), nullptr);
+    TipSink::instance()->setText("Brushing failed because no segmentation was available.");
+    EXPECT_EQ(shownText(), QString("Brushing failed because no segmentation was available."));
+    TipSink::instance()->showTip("<p><b>Done</b></p><UL><li>x</ul>");
+    EXPECT_EQ(shownHtml(), rendered("<p><b>Done</b></p><li>x"));
 }
 
 TEST_F(TipWindowTest, WindowIsATipPanelWithItsShortcut)

@@ -1,5 +1,8 @@
 #include "workspace/WorkspaceHarness.h"
 
+#include "model/CvSourceImage.h"
+#include "model/GmModel.h"
+#include "model/NymaskThread.h"
 #include "workspace/GmTool.h"
 #include "workspace/HelpText.h"
 #include "workspace/ImageView.h"
@@ -8,6 +11,8 @@
 #include "workspace/ToolBarPalette.h"
 #include "workspace/ToolOptions.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -22,6 +27,7 @@ WorkspaceHarness::WorkspaceHarness()
     services.tagLine = QStringLiteral("product pictures in minutes");
 
     buildViewTabs();
+    queue = std::make_unique<NymaskThread>();
     none = new NoTool(ToolOptions::instance());
     tools.emplace_back(none);
     none->installSlot();
@@ -36,6 +42,20 @@ WorkspaceHarness::WorkspaceHarness()
 WorkspaceHarness::~WorkspaceHarness()
 {
     deleteTools();
+    closeOpenedImage();
+    queue.reset();
+}
+
+void WorkspaceHarness::closeOpenedImage()
+{
+    if (!openedImage)
+        return;
+    openedImage = false;
+    GmModel::instance().closeImage();
+    constexpr int drainMilliseconds = 20000;
+    QDeadlineTimer deadline(drainMilliseconds);
+    while ((queue->isBusy() || queue->queuedCount() > 0) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void WorkspaceHarness::deleteTools()
@@ -192,7 +212,15 @@ void WorkspaceHarness::keyReleaseEvent(QKeyEvent *e)
         tool->keyEvent(e);
 }
 
-void WorkspaceHarness::loadFile(const QString &path)
+bool WorkspaceHarness::loadFile(const QString &path)
 {
     loadedFiles.append(path);
+    GmModel &model = GmModel::instance();
+    model.closeImage();
+    auto image = std::make_unique<CvSourceImage>(path);
+    if (!image->isValid() || !model.setSourceImage(image.get(), nullptr))
+        return false;
+    image.release(); // the model's now
+    openedImage = true;
+    return true;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class GmSubWindow;
+class NymaskThread;
 class NoTool;
 class QMenu;
 class QToolBar;
@@ -27,7 +28,9 @@ class ToolBarPalette;
 /// window (Ctrl+T) with the welcome tip; the Tab key's panels-hidden state; the key rules; and
 /// files dropped on the canvas opened through the document model.
 ///
-/// Tools that tests add with `addTool` are owned by the harness and destroyed before its widgets.
+/// Like the main window it owns the engine command queue, made before the tools. Tools that tests
+/// add with `addTool` are owned by the harness and destroyed before its widgets; an image opened
+/// through `loadFile` is closed and the queue drained before the queue goes.
 class WorkspaceHarness : public QMainWindow, public WorkspaceShell
 {
     Q_OBJECT
@@ -69,6 +72,9 @@ public:
     int panelsHiddenState() const { return panelsHidden; }
     /// Paths that reached the window through the image view's loadFile.
     QStringList loadedFiles;
+    /// Opens `path` as the document's image as the file handler does: closes the current one,
+    /// then hands the new one to the document model. False when it cannot be read.
+    bool loadFile(const QString &path);
 
     TemporarySettings settings;
     ShellServicesStub services;
@@ -84,8 +90,10 @@ private:
     void buildToolBars();
     void buildSubWindows();
     void showWelcomeTip();
-    void loadFile(const QString &path);
+    void closeOpenedImage();
 
+    std::unique_ptr<NymaskThread> queue;
+    bool openedImage = false;
     ImageView *view = nullptr;
     QWidget *composition = nullptr;
     QMenu *brushes = nullptr;
