@@ -132,6 +132,10 @@ TEST_F(WorkspaceGeometryTest, SmallMarqueeZoomsOneStepAboutTheCentre)
         const double centreAfter = (h()->value() + 300.0) / canvas()->currentZoom();
         EXPECT_NEAR(centreAfter, centreBefore, 1.0);
     }
+    // From 5 screen pixels on, the marquee is zoomed into: it fills the viewport, up to the cap.
+    const double z = canvas()->currentZoom();
+    view->minCheckedMoveImageViewportToSlot(ImageRectF(300, 300, 5 / z, 5 / z));
+    EXPECT_DOUBLE_EQ(canvas()->currentZoom(), 4.0);
 }
 
 TEST_F(WorkspaceGeometryTest, MarqueeFillsTheViewportAndItsCentreComesToTheMiddle)

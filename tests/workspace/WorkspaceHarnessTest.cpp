@@ -138,6 +138,8 @@ TEST(WorkspaceHarnessTest, TwoHarnessesInTurnEachOpenADroppedImage)
         harness->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(harness.get()));
         EXPECT_FALSE(tools.local->toolAction()->isEnabled());
+        // Each window gets an action group of its own: the last one died with its window.
+        EXPECT_EQ(GmTool::actionGroup()->parent(), harness.get());
 
         QSignalSpy imageChanged(&GmModel::instance(), &GmModel::tellImageChanged);
         dropFile(*harness, coffee);
