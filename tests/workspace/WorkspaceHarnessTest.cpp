@@ -30,6 +30,19 @@ namespace {
 
 const QString coffee = QStringLiteral(GLIM_TESTDATA_DIR "/coffee-600x400.png");
 
+/// A 600 x 400 PNG with a diagonal gradient, written into `folder`; returns its path.
+QString writeTestPicture(const QTemporaryDir &folder)
+{
+    QImage picture(600, 400, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / 599, y * 255 / 399, 128));
+    }
+    const QString path = folder.filePath("picture.png");
+    picture.save(path, "PNG");
+    return path;
+}
+
 /// A round tool icon with a letter, so that the palette shows something recognisable.
 QIcon letterIcon(const QColor &colour, const QString &letter)
 {
@@ -130,6 +143,8 @@ TEST(WorkspaceHarnessTest, BuildsTheMainWindowArrangement)
 
 TEST(WorkspaceHarnessTest, TwoHarnessesInTurnEachOpenADroppedImage)
 {
+    QTemporaryDir folder;
+    const QString picture = writeTestPicture(folder);
     for (int round = 0; round < 2; ++round) {
         QStringList log;
         auto harness = std::make_unique<WorkspaceHarness>();
@@ -142,8 +157,8 @@ TEST(WorkspaceHarnessTest, TwoHarnessesInTurnEachOpenADroppedImage)
         EXPECT_EQ(GmTool::actionGroup()->parent(), harness.get());
 
         QSignalSpy imageChanged(&GmModel::instance(), &GmModel::tellImageChanged);
-        dropFile(*harness, coffee);
-        ASSERT_EQ(harness->loadedFiles, QStringList({QFileInfo(coffee).absoluteFilePath()}));
+        dropFile(*harness, picture);
+        ASSERT_EQ(harness->loadedFiles, QStringList({QFileInfo(picture).absoluteFilePath()}));
         ASSERT_TRUE(waitForImage(imageChanged)) << "round " << round;
         EXPECT_TRUE(tools.local->toolAction()->isEnabled());
         EXPECT_TRUE(tools.local->installSlot());
