@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImageReader>
 

@@ -1,8 +1,30 @@
 #include "model/GmModel.h"
 
+#include "model/AutoCut.h"
+#include "model/BlendingStuff.h"
+#include "model/BrushSettings.h"
 #include "model/CvSourceImage.h"
 #include "model/GmStatusArray.h"
+#include "model/NyCmdBeginSession.h"
+#include "model/NyCmdClearUndoRedo.h"
+#include "model/NyCmdDeleteStatusImage.h"
+#include "model/NyCmdEndSession.h"
+#include "model/NyCmdFinish.h"
+#include "model/NyCmdInit.h"
+#include "model/NyCmdNewStatusImage.h"
+#include "model/NyCmdNumAvailableUndoRedo.h"
+#include "model/NyCmdSelect.h"
+#include "model/NymaskThread.h"
 #include "model/Rectangle.h"
+#include "model/Rounding.h"
+#include "model/SegmentationStuff.h"
+#include "model/ShellServices.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -21,12 +43,28 @@ GmModel &GmModel::instance()
     return model;
 }
 
-GmModel::GmModel() : statusArray_(new GmStatusArray) { }
+GmModel::GmModel()
+    : statusArray_(new GmStatusArray)
+    , autoCut_(new AutoCut(this))
+    , blendingStuff_(new BlendingStuff)
+    , segmentationStuff_(new SegmentationStuff(this))
+{
+    qRegisterMetaType<SegmentationStuff *>("SegmentationStuff");
+    NymaskThread::setUndoQuery([](GmModel *model) -> std::unique_ptr<NymaskCommand> {
+        return std::make_unique<NyCmdNumAvailableUndoRedo>(model);
+    });
+}
 
 GmModel::~GmModel()
 {
-    delete zoomRect_;
+    disconnect(statusCutoutConnection_);
+    disconnect(blendRatioCutoutConnection_);
+    disconnect(closureConnection_);
+    delete segmentationStuff_;
+    delete blendingStuff_;
     delete statusArray_;
+    delete autoCut_;
+    delete zoomRect_;
 }
 
 void GmModel::installImages(CvSourceImage *source, CvSourceImage *blend)
@@ -120,4 +158,186 @@ void GmModel::addStroke(GmBrushing *stroke)
 void GmModel::removeStroke(GmBrushing *stroke)
 {
     strokes_.removeOne(stroke);
+}
+
+NyImage GmModel::workspacePixels() const
+{
+    if (sourceImage_ == nullptr)
+        return NyImage {};
+    const CvSourceImage::PixelView view = sourceImage_->workspaceView();
+    return NyImage {view.width, view.height, view.bytesPerRow, NyFormatRgba8, view.pixels};
+}
+
+void GmModel::submit(NymaskCommand *command, int mode)
+{
+    if (NymaskThread *queue = NymaskThread::instance())
+        queue->submit(command, mode);
+    else
+        delete command;
+}
+
+namespace {
+
+/// The shell's "PersistOptions"; false without a shell.
+bool persistOptions()
+{
+    const ShellServices *shell = ShellServices::instance();
+    return shell != nullptr && shell->persistOptions();
+}
+
+/// Launch mode 0 (and no shell at all) is interactive.
+bool isInteractiveMode()
+{
+    const ShellServices *shell = ShellServices::instance();
+    return shell == nullptr || shell->isInteractiveMode();
+}
+
+void setMainWindowEnabled(bool enabled)
+{
+    if (ShellServices *shell = ShellServices::instance())
+        shell->setMainWindowEnabled(enabled);
+}
+
+/// The brush size an image starts with: a tenth of the working image's shorter side.
+constexpr int brushSizeDivisor = 10;
+/// Whole-image markings at session start: every class becomes keep.
+constexpr unsigned char allClasses
+    = NyStatusUnassigned | NyStatusKeep | NyStatusDelete | NyStatusBlend;
+
+} // namespace
+
+bool GmModel::setSourceImage(CvSourceImage *source, CvSourceImage *blend, int preservation)
+{
+    std::unique_ptr<CvSourceImage> madeCopy;
+    if (sourceImage_ == nullptr) {
+        if (source == nullptr || !source->isValid())
+            return false;
+        if (blend == nullptr) {
+            madeCopy = std::make_unique<CvSourceImage>(*source);
+            blend = madeCopy.get();
+        }
+        installImages(source, blend);
+    }
+    if (!sourceImage_->isValid() || blendImage_ == nullptr || !blendImage_->isValid()) {
+        forgetImages();
+        return false;
+    }
+    madeCopy.release(); // installed: the model holds it like a supplied one
+    sessionPreservation_ = preservation;
+    if (!persistOptions())
+        chooseResolution(unsigned(sourceImage_->size().width())
+                         * unsigned(sourceImage_->size().height()));
+    submit(new NyCmdInit(this));
+    segmentationStuff_->ownAnalysis = true;
+    emit smegChanged();
+    openSession();
+    if (sourceImage_->workspaceImage().isNull())
+        sourceImage_->ensureWorkspaceImage();
+    const QSize working = sourceImage_->workspaceImage().size();
+    BrushSettings::setBrushSize(std::min(working.width(), working.height()) / brushSizeDivisor);
+    emit outputImageChanged();
+    return true;
+}
+
+void GmModel::openSession()
+{
+    NymaskThread *queue = NymaskThread::instance();
+    if (queue != nullptr && queue->isAccepting()) {
+        queue->setAccepting(false);
+        if (queue->isBusy() || queue->queuedCount() > 0 || queue->isRunning()) {
+            setMainWindowEnabled(false);
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            disconnect(closureConnection_);
+            closureConnection_
+                = connect(queue, &NymaskThread::closureComplete, this, &GmModel::openSession);
+            return;
+        }
+    } else {
+        leaveQueueWait();
+    }
+    if (queue != nullptr)
+        queue->setAccepting(true);
+    if (sourceImage_ == nullptr)
+        return;
+    sourceImage_->ensureWorkspaceImage();
+    submit(new NyCmdNewStatusImage(this));
+    submit(new NyCmdBeginSession(this));
+    emit tellImageChanged(sourceImage_);
+}
+
+void GmModel::leaveQueueWait()
+{
+    if (!closureConnection_)
+        return;
+    disconnect(closureConnection_);
+    closureConnection_ = QMetaObject::Connection();
+    QGuiApplication::restoreOverrideCursor();
+    setMainWindowEnabled(true);
+    if (NymaskThread *queue = NymaskThread::instance())
+        queue->setAccepting(true);
+}
+
+void GmModel::sessionBegun(float tolerance, int edgeWidth, int contrast, int texture)
+{
+    EDOs &edos = segmentationStuff_->edos;
+    const int suggested[]
+        = {roundHalfUp(double(tolerance) * 100.0 + 1.0), edgeWidth, contrast, texture};
+    GmValue<int> *values[] = {&edos.sensitivity, &edos.width, &edos.contrast, &edos.texture};
+    const bool takeAsCurrent = sessionPreservation_ == 1 && !persistOptions();
+    for (int i = 0; i < 4; ++i) {
+        values[i]->defaultValue = suggested[i];
+        if (takeAsCurrent)
+            values[i]->current = suggested[i];
+    }
+    edos.applyAll();
+    edos.rememberApplied();
+    emit sessionHasBegun();
+    disconnect(statusCutoutConnection_);
+    disconnect(blendRatioCutoutConnection_);
+    statusCutoutConnection_ = connect(statusArray_, &GmStatusArray::statusChanged, autoCut_,
+                                      &AutoCut::cutoutNeededSlot);
+    blendRatioCutoutConnection_
+        = connect(this, &GmModel::imageBlendRatioChanged, autoCut_, &AutoCut::cutoutNeededSlot);
+    submit(new NyCmdSelect(this, allClasses, NyStatusKeep), NymaskThread::NotCancellable);
+    submit(new NyCmdClearUndoRedo(this));
+}
+
+void GmModel::closeSession(CvSourceImage *first, CvSourceImage *second)
+{
+    disconnect(statusCutoutConnection_);
+    disconnect(blendRatioCutoutConnection_);
+    leaveQueueWait();
+    ++sessionGeneration_;
+    if (NymaskThread *queue = NymaskThread::instance())
+        queue->cancelCommandsSlot();
+    NySession *session = nullptr;
+    NySession *analysisSession = nullptr;
+    if (segmentationStuff_->session != nullptr) {
+        segmentationStuff_->takeSessions(&session, &analysisSession);
+        signalDirtyImageSlot();
+    }
+    if (session != nullptr || first != nullptr || second != nullptr)
+        submit(new NyCmdEndSession(this, session, analysisSession, first, second));
+    if (statusArray_->engineStatusImage() != nullptr)
+        submit(new NyCmdDeleteStatusImage(this));
+}
+
+bool GmModel::closeImage()
+{
+    if (sourceImage_ == nullptr)
+        return true;
+    leaveQueueWait();
+    if (isInteractiveMode()) {
+        CvSourceImage *source = sourceImage_;
+        CvSourceImage *blend = blendImage_;
+        forgetImages();
+        closeSession(source, blend);
+    } else {
+        closeSession();
+    }
+    if (libraryHandle_ != nullptr)
+        submit(new NyCmdFinish(this));
+    emit tellImageChanged(nullptr);
+    emit outputImageChanged();
+    return true;
 }

@@ -5,10 +5,15 @@
 #include "model/ImageRectF.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 
+class AutoCut;
+class BlendingStuff;
 class CvSourceImage;
 class GmBrushing;
+class NymaskCommand;
+class SegmentationStuff;
 class GmStatusArray;
 class GmTool;
 class QCursor;
@@ -93,6 +98,51 @@ public:
     /// True while no delete (4) or blend (8) status has been reported by the status display.
     bool isUntouched() const;
 
+    /// The engine library handle: set by the initialisation command's finish step, cleared by
+    /// the finish command's.
+    NyLibrary *libraryHandle() const { return libraryHandle_; }
+    void setLibraryHandle(NyLibrary *library) { libraryHandle_ = library; }
+    /// The image's edge-finding settings and engine session handles (owned).
+    SegmentationStuff *segmentationStuff() const { return segmentationStuff_; }
+    /// The image's edge-blending settings (owned).
+    BlendingStuff *blendingStuff() const { return blendingStuff_; }
+    /// The automatic cut-out (owned).
+    AutoCut *autoCut() const { return autoCut_; }
+    /// The source image's working-resolution pixels as an engine record (format 1); empty
+    /// without a source image or before the working image is built.
+    NyImage workspacePixels() const;
+    /// Counts session closes: commands made for one session compare it to notice that the
+    /// session was closed before they ran.
+    int sessionGeneration() const { return sessionGeneration_; }
+
+    /// Hands `command` to the command queue (NymaskThread::submit), or destroys it when no queue
+    /// exists.
+    void submit(NymaskCommand *command, int mode = 0);
+
+    /// Installs an image and opens its engine session: `source` with `blend` (a deep copy of
+    /// `source` when null) as the image that receives the cut-out; both belong to the model
+    /// while installed (in launch mode 0; in modes 2 and 3 to the application). When an image
+    /// is still installed (launch modes 2 and 3 keep it after closing) the arguments are ignored.
+    /// False, with nothing installed, submitted or emitted, when an image is not valid; the
+    /// caller then still owns the images it passed. `preservation` 1 (an opened image) lets the
+    /// engine's suggested edge-finding values become the current ones unless "PersistOptions"
+    /// is set.
+    bool setSourceImage(CvSourceImage *source, CvSourceImage *blend, int preservation = 1);
+    /// Called by the session-begin command with the engine's suggested edge-finding values:
+    /// sets the defaults (and the current values unless "PersistOptions" is set), applies and
+    /// remembers them, announces the session, connects the automatic cut-out and marks the whole
+    /// image keep (not cancellable), then clears the undo stack.
+    void sessionBegun(float tolerance, int edgeWidth, int contrast, int texture);
+    /// Disconnects the automatic cut-out, cancels what can be cancelled, and ends the engine
+    /// session and the status image. `first` and `second` (may be null) go to the session-ending
+    /// command, which destroys them once the session has ended; they are handed over even when
+    /// no session exists.
+    void closeSession(CvSourceImage *first = nullptr, CvSourceImage *second = nullptr);
+    /// Closes the image: ends its session (in launch mode 0 handing both images over and
+    /// forgetting them; otherwise they stay installed), ends the engine library, and announces
+    /// that no image is shown. True.
+    bool closeImage();
+
 signals:
     void tellImageChanged(const CvSourceImage *image);
     void statusImageChanged(const QImage *image);
@@ -115,12 +165,20 @@ public slots:
     /// With a blend image: marks it stale, emits `rectDirty` with its whole rectangle (hint 0),
     /// then `outputImageChanged`.
     void signalDirtyOutputImageSlot();
+    /// Opens the engine session of the installed image once the queue has run empty: while
+    /// commands remain it stops the queue accepting, disables the main window with the wait
+    /// cursor and comes back on `closureComplete()`. Then it rebuilds the working-resolution
+    /// image and submits the status-image and session-begin commands.
+    void openSession();
 
 private:
     friend class GmBrushing;
 
     GmModel();
     void addStroke(GmBrushing *stroke);
+    /// Ends the wait of openSession for the queue to run empty (cursor, window, accepting), when
+    /// it is waiting.
+    void leaveQueueWait();
     void removeStroke(GmBrushing *stroke);
 
     CvSourceImage *sourceImage_ = nullptr;
@@ -129,4 +187,13 @@ private:
     QList<GmBrushing *> strokes_;
     Rectangle *zoomRect_ = nullptr;
     GmStatusArray *statusArray_ = nullptr;
+    AutoCut *autoCut_ = nullptr;
+    NyLibrary *libraryHandle_ = nullptr;
+    BlendingStuff *blendingStuff_ = nullptr;
+    SegmentationStuff *segmentationStuff_ = nullptr;
+    int sessionGeneration_ = 0;
+    int sessionPreservation_ = 1;
+    QMetaObject::Connection statusCutoutConnection_;
+    QMetaObject::Connection blendRatioCutoutConnection_;
+    QMetaObject::Connection closureConnection_;
 };

@@ -40,3 +40,14 @@ bool NymaskCommand::changesUndoStack() const
 {
     return false;
 }
+
+void NymaskCommand::throwIfLibraryFailed(int status)
+{
+    if (status == libraryFailedStatus)
+        throw Error();
+}
+
+QString NymaskCommand::handleText(const void *handle)
+{
+    return QStringLiteral("0x") + QString::number(quintptr(handle), 16);
+}

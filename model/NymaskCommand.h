@@ -57,6 +57,14 @@ public:
     /// engine library is alive.
     bool notCancellable() const { return notCancellable_; }
 
+protected:
+    /// The engine's status for a library in the failed state.
+    static constexpr int libraryFailedStatus = 5;
+    /// Throws Error when `status` says the engine library has failed (5).
+    static void throwIfLibraryFailed(int status);
+    /// A handle for the log: a hexadecimal pointer with a "0x" prefix ("0x0" for null).
+    static QString handleText(const void *handle);
+
 private:
     friend class NymaskThread;
 

@@ -263,9 +263,32 @@ NyStatus FakeEngine::analyseImage(NySession *session, NyProgressCallback progres
 NyStatus FakeEngine::select(NySession *session, int scope, NyImage *image, const NyMaskRect *mask,
                             int to, unsigned char from, float strength, NyProgressCallback progress)
 {
-    return run("NySelect",
-               join(handle(session), scope, handle(image), handle(mask), to, int(from), strength),
-               progress);
+    const NyStatus status
+        = run("NySelect",
+              join(handle(session), scope, handle(image), handle(mask), to, int(from), strength),
+              progress);
+    if (status == NyOk && image != nullptr && mask != nullptr)
+        writeStatus(*image, *mask, to, from);
+    return status;
+}
+
+void FakeEngine::writeStatus(NyImage &image, const NyMaskRect &mask, int to, unsigned char from)
+{
+    auto *bytes = static_cast<unsigned char *>(image.pixels);
+    const auto *maskBytes = static_cast<const unsigned char *>(mask.mask.pixels);
+    for (int my = 0; my < mask.mask.height; ++my) {
+        for (int mx = 0; mx < mask.mask.width; ++mx) {
+            const int x = mask.x + mx;
+            const int y = mask.y + my;
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+                continue;
+            if (maskBytes != nullptr && maskBytes[my * mask.mask.stride + mx] == 0)
+                continue;
+            unsigned char &status = bytes[y * image.stride + x];
+            if ((status & 0x0f & from) != 0)
+                status = static_cast<unsigned char>(to);
+        }
+    }
 }
 
 NyStatus FakeEngine::setStatus(NySession *session, NyImage *image, const NyMaskRect *source)
@@ -294,17 +317,32 @@ NyStatus FakeEngine::autoComplexAlt(NySession *session, NyImage *image, float bl
 
 NyStatus FakeEngine::beginUndoStep(NySession *session)
 {
-    return run("NyBeginUndoStep", handle(session), nullptr);
+    const NyStatus status = run("NyBeginUndoStep", handle(session), nullptr);
+    if (status == NyOk) {
+        ++undoCount;
+        redoCount = 0;
+    }
+    return status;
 }
 
 NyStatus FakeEngine::undo(NySession *session)
 {
-    return run("NyUndo", handle(session), nullptr);
+    const NyStatus status = run("NyUndo", handle(session), nullptr);
+    if (status == NyOk && undoCount > 0) {
+        --undoCount;
+        ++redoCount;
+    }
+    return status;
 }
 
 NyStatus FakeEngine::redo(NySession *session)
 {
-    return run("NyRedo", handle(session), nullptr);
+    const NyStatus status = run("NyRedo", handle(session), nullptr);
+    if (status == NyOk && redoCount > 0) {
+        --redoCount;
+        ++undoCount;
+    }
+    return status;
 }
 
 NyStatus FakeEngine::numAvailableUndo(NySession *session, int *count)
@@ -325,7 +363,12 @@ NyStatus FakeEngine::numAvailableRedo(NySession *session, int *count)
 
 NyStatus FakeEngine::clearUndoRedo(NySession *session)
 {
-    return run("NyClearUndoRedo", handle(session), nullptr);
+    const NyStatus status = run("NyClearUndoRedo", handle(session), nullptr);
+    if (status == NyOk) {
+        undoCount = 0;
+        redoCount = 0;
+    }
+    return status;
 }
 
 NyStatus FakeEngine::generateMask(NySession *session, const NyMaskRect *rect, NyImage target,

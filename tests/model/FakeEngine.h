@@ -2,6 +2,7 @@
 
 #include "model/EngineApi.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -25,7 +26,10 @@
 ///   call returns 2). waitUntilHeld() lets the test thread wait for the held call to begin.
 ///
 /// Handles are real records owned by the fake: one library, sessions sized by their image, status
-/// images filled with 1 (unassigned). Any thread may call; the log is guarded by a mutex.
+/// images filled with 1 (unassigned). A successful select writes `to` into the status bytes whose
+/// class is in `from`: all of the rectangle without mask pixels, else where the mask is not 0.
+/// beginUndoStep adds one undo step, undo moves one to redo, redo back, clearUndoRedo empties
+/// both. Any thread may call; the log is guarded by a mutex.
 class FakeEngine : public EngineApi
 {
 public:
@@ -80,8 +84,8 @@ public:
     NyStatus scaleImage(NyImage target, NyImage source) override;
 
     /// Undo and redo counts that numAvailableUndo and numAvailableRedo answer.
-    int undoCount = 0;
-    int redoCount = 0;
+    std::atomic<int> undoCount {0};
+    std::atomic<int> redoCount {0};
 
 private:
     struct StatusImage;
@@ -95,6 +99,7 @@ private:
     NyStatus reportAll(NyProgressCallback progress);
     NyStatus holdCall(NyProgressCallback progress);
     int answer(NyProgressCallback progress, int percent);
+    static void writeStatus(NyImage &image, const NyMaskRect &mask, int to, unsigned char from);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

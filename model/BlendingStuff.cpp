@@ -1,0 +1,5 @@
+#include "model/BlendingStuff.h"
+
+BlendingStuff::BlendingStuff() = default;
+
+BlendingStuff::~BlendingStuff() = default;

@@ -1,0 +1,3 @@
+#include "model/GmValueB.h"
+
+GmValueB::~GmValueB() = default;

@@ -1,0 +1,43 @@
+#include "model/NyCmdNewStatusImage.h"
+
+#include "model/CvSourceImage.h"
+#include "model/EngineApi.h"
+#include "model/GmModel.h"
+#include "model/GmStatusArray.h"
+
+#include <QCoreApplication>
+
+NyCmdNewStatusImage::NyCmdNewStatusImage(GmModel *model)
+    : NymaskCommand(
+        model, QCoreApplication::translate("NyCmdNewStatusImage", "Creating New Status Image...")),
+      sessionGeneration_(model->sessionGeneration())
+{
+}
+
+bool NyCmdNewStatusImage::prepare()
+{
+    CvSourceImage *source = model()->sourceImage();
+    if (source == nullptr || model()->sessionGeneration() != sessionGeneration_)
+        return false;
+    library_ = model()->libraryHandle();
+    source->refreshPixmap();
+    if (source->workspaceImage().isNull())
+        source->ensureWorkspaceImage();
+    pixels_ = model()->workspacePixels();
+    prepared_ = true;
+    return true;
+}
+
+void NyCmdNewStatusImage::execute()
+{
+    image_ = EngineApi::instance().newStatusImage(library_, pixels_);
+}
+
+void NyCmdNewStatusImage::finish()
+{
+    if (!prepared_ || model()->sessionGeneration() != sessionGeneration_)
+        return;
+    model()->setStatusImage(image_);
+    model()->statusArray()->refresh();
+    model()->signalDirtyImageSlot();
+}

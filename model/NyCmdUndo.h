@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/NymaskCommand.h"
+
+#include "engine/interface/NyEngine.h"
+
+/// Undoes the newest undo step of the image's engine session and refreshes the status display.
+/// Not cancellable; changes the document and the undo stack.
+class NyCmdUndo : public NymaskCommand
+{
+public:
+    explicit NyCmdUndo(GmModel *model);
+
+    /// Takes the image's session; false when there is none.
+    bool prepare() override;
+    void execute() override;
+    void finish() override;
+    bool isCancellable() const override { return false; }
+    bool changesUndoStack() const override { return true; }
+
+private:
+    NySession *session_ = nullptr;
+    int status_ = 0;
+};

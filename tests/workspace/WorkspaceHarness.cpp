@@ -1,0 +1,226 @@
+#include "workspace/WorkspaceHarness.h"
+
+#include "model/CvSourceImage.h"
+#include "model/GmModel.h"
+#include "model/NymaskThread.h"
+#include "workspace/GmTool.h"
+#include "workspace/HelpText.h"
+#include "workspace/ImageView.h"
+#include "workspace/NoTool.h"
+#include "workspace/TipWindow.h"
+#include "workspace/ToolBarPalette.h"
+#include "workspace/ToolOptions.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+
+WorkspaceHarness::WorkspaceHarness()
+{
+    setWindowTitle(QStringLiteral("Workspace harness"));
+    services.title = QStringLiteral("Glim! It");
+    services.tagLine = QStringLiteral("product pictures in minutes");
+
+    buildViewTabs();
+    queue = std::make_unique<NymaskThread>();
+    none = new NoTool(ToolOptions::instance());
+    tools.emplace_back(none);
+    none->installSlot();
+    buildMenus();
+    buildToolBars();
+    buildSubWindows();
+    showWelcomeTip();
+
+    connect(view, &ImageView::loadFile, this, &WorkspaceHarness::loadFile);
+}
+
+WorkspaceHarness::~WorkspaceHarness()
+{
+    deleteTools();
+    closeOpenedImage();
+    queue.reset();
+}
+
+void WorkspaceHarness::closeOpenedImage()
+{
+    if (!openedImage)
+        return;
+    openedImage = false;
+    GmModel::instance().closeImage();
+    constexpr int drainMilliseconds = 20000;
+    QDeadlineTimer deadline(drainMilliseconds);
+    while ((queue->isBusy() || queue->queuedCount() > 0) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void WorkspaceHarness::deleteTools()
+{
+    while (!tools.empty())
+        tools.pop_back();
+    none = nullptr;
+}
+
+void WorkspaceHarness::buildViewTabs()
+{
+    view = new ImageView(this);
+    setCentralWidget(view);
+    composition = new QLabel(QStringLiteral("Composition"));
+    view->addViewTab(composition, tr("2. Compose Picture"),
+                     tr("<p><b>Compose Picture</b> (2)</p><p>Set the canvas size the eventual size "
+                        "of the picture; resize and rotate your object; and add a new "
+                        "background.</p>")
+                         + cv::learnMoreParagraph(QStringLiteral("composing_the_picture.htm")),
+                     QString(), ImageView::Compose);
+    view->addViewTab(
+        composition, tr("3. Add Effects"),
+        tr("<p><b>Add Effects</b> (3)</p><p>Sharpen your image, add a shadow or "
+           "highlight, and insert a logo.</p>")
+            + cv::learnMoreParagraph(QStringLiteral("adding_effects_to_the_picture.htm")),
+        QString(), ImageView::Effects);
+    view->addViewTab(
+        composition, tr("4. Final Image"),
+        tr("<p><b>Final Image</b> (4)</p><p>See what your final image looks like, "
+           "improve the object quality and save what you have created.</p>")
+            + cv::learnMoreParagraph(QStringLiteral("creating_and_saving_your_final_image.htm")),
+        QString(), ImageView::Final);
+}
+
+void WorkspaceHarness::buildMenus()
+{
+    brushes = menuBar()->addMenu(tr("&Brush"));
+    views = menuBar()->addMenu(tr("&View"));
+    windows = menuBar()->addMenu(tr("&Window"));
+}
+
+void WorkspaceHarness::buildToolBars()
+{
+    toolPalette = new ToolBarPalette(this);
+    addToolBar(Qt::LeftToolBarArea, toolPalette);
+    toolPalette->setMovable(false);
+    connect(view, &ImageView::viewTabChanged, toolPalette, &ToolBarPalette::viewChanged);
+    toolPalette->viewChanged(view->currentViewTab());
+
+    optionsToolBar = new QToolBar(tr("Options"), this);
+    optionsToolBar->setObjectName(QStringLiteral("ToolBar:") + optionsToolBar->windowTitle());
+    addToolBar(Qt::TopToolBarArea, optionsToolBar);
+    optionsToolBar->addWidget(ToolOptions::instance());
+}
+
+void WorkspaceHarness::buildSubWindows()
+{
+    tip = new TipWindow(this, windows, tr("Ctrl+T"));
+    subWindows.append(tip);
+    for (GmSubWindow *window : std::as_const(subWindows)) {
+        connect(view, &ImageView::viewTabChanged, window, &GmSubWindow::viewTabChangedSlot);
+        window->wantedVisible = true;
+        window->updateVisibility();
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (!tip)
+            return;
+        const QRect frame = geometry();
+        tip->defaultPosition = QPoint(frame.right() - tip->width(), frame.top() + 80);
+        tip->move(tip->defaultPosition);
+        tip->rememberGeometry();
+    });
+}
+
+void WorkspaceHarness::showWelcomeTip()
+{
+    TipWindow::showTip(
+        tr("<p>Welcome to <b>%1</b> &mdash; %2.</p><p><b>How to use the Tip Window?</b></p>"
+           "<p>Point at an area of interest in the interface and hold for a couple of seconds. In "
+           "this <b>Tip</b> window you will find:</p><p><ul><li>A brief description of the "
+           "area.</li><li>Details on how to use it.</li><li>Suggestions of what to consider "
+           "doing next.</li><li>Link(s) to the manual for further reading.</li></ul></p>")
+            .arg(services.productTitle(), services.productTagLine()));
+}
+
+void WorkspaceHarness::adopt(std::unique_ptr<GmTool> tool, int tabs, const QString &groupLabel)
+{
+    toolPalette->addTool(tool->toolAction(), tabs, groupLabel);
+    tools.push_back(std::move(tool));
+    // The main window builds its tools before it connects the palette, so the tools' enabled
+    // states follow a tab change before the palette picks a tool: keep the palette last.
+    disconnect(view, &ImageView::viewTabChanged, toolPalette, &ToolBarPalette::viewChanged);
+    connect(view, &ImageView::viewTabChanged, toolPalette, &ToolBarPalette::viewChanged);
+}
+
+void WorkspaceHarness::selectDefaultTool()
+{
+    GmTool *current = GmTool::currentTool();
+    if (current && current->isEnabled())
+        return;
+    if (none)
+        none->installSlot();
+}
+
+QBrush WorkspaceHarness::cutoutBackgroundBrush() const
+{
+    return QBrush(Qt::white);
+}
+
+void WorkspaceHarness::tabPressed(bool shift)
+{
+    const int target = shift ? 2 : 1;
+    panelsHidden = panelsHidden == target ? 0 : target;
+    optionsToolBar->setVisible(panelsHidden != 1);
+    for (GmSubWindow *window : std::as_const(subWindows)) {
+        window->suppressed = panelsHidden != 0;
+        window->updateVisibility();
+    }
+}
+
+void WorkspaceHarness::keyPressEvent(QKeyEvent *e)
+{
+    if (e->isAutoRepeat())
+        return;
+    GmTool *current = GmTool::currentTool();
+    const bool cancelKey = e->key() == Qt::Key_Escape
+        || (e->key() == Qt::Key_Period && e->modifiers() == Qt::ControlModifier);
+    if (cancelKey && current) {
+        current->cancel();
+    } else if (e->key() == Qt::Key_Space) {
+        if (e->modifiers() == Qt::NoModifier) {
+            spaceHeldTool = current;
+            if (panTool && panTool->isEnabled() && panTool != current)
+                panTool->installSlot();
+        } else {
+            spaceHeldTool = nullptr;
+        }
+    }
+    if (GmTool *tool = GmTool::currentTool())
+        tool->keyEvent(e);
+}
+
+void WorkspaceHarness::keyReleaseEvent(QKeyEvent *e)
+{
+    if (e->isAutoRepeat())
+        return;
+    if (e->key() == Qt::Key_Space && spaceHeldTool) {
+        // Handed back while still held, so that the tool does not switch the view tab.
+        if (panTool && GmTool::currentTool() == panTool)
+            spaceHeldTool->installSlot();
+        spaceHeldTool = nullptr;
+    }
+    if (GmTool *tool = GmTool::currentTool())
+        tool->keyEvent(e);
+}
+
+bool WorkspaceHarness::loadFile(const QString &path)
+{
+    loadedFiles.append(path);
+    GmModel &model = GmModel::instance();
+    model.closeImage();
+    auto image = std::make_unique<CvSourceImage>(path);
+    if (!image->isValid() || !model.setSourceImage(image.get(), nullptr))
+        return false;
+    image.release(); // the model's now
+    openedImage = true;
+    return true;
+}

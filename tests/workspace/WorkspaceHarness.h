@@ -1,0 +1,111 @@
+#pragma once
+
+#include "workspace/GmTool.h"
+#include "workspace/TemporarySettings.h"
+#include "workspace/WorkspaceShell.h"
+
+#include "testsupport/ShellServicesStub.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+class GmSubWindow;
+class NymaskThread;
+class NoTool;
+class QMenu;
+class QToolBar;
+class TipWindow;
+class ToolBarPalette;
+
+/// A main window for workspace tests, standing in for the application's: it registers itself as
+/// the WorkspaceShell and builds what the workspace expects of the main window, in the main
+/// window's order: temporary settings and shell services first; the image view with one page on
+/// the tabs 8, 16 and 32; the NoTool, installed at once; the "&Brush", "&View" and "&Window"
+/// menus; the tool palette on the left and the "Options" bar with the tool options panel; the tip
+/// window (Ctrl+T) with the welcome tip; the Tab key's panels-hidden state; the key rules; and
+/// files dropped on the canvas opened through the document model.
+///
+/// Like the main window it owns the engine command queue, made before the tools. Tools that tests
+/// add with `addTool` are owned by the harness and destroyed before its widgets; an image opened
+/// through `loadFile` is closed and the queue drained before the queue goes.
+class WorkspaceHarness : public QMainWindow, public WorkspaceShell
+{
+    Q_OBJECT
+
+public:
+    WorkspaceHarness();
+    ~WorkspaceHarness() override;
+
+    // WorkspaceShell
+    QWidget *shellWidget() override { return this; }
+    ImageView *imageView() const override { return view; }
+    void selectDefaultTool() override;
+    QBrush cutoutBackgroundBrush() const override;
+    bool holdsSpaceTool() const override { return !spaceHeldTool.isNull(); }
+    void tabPressed(bool shift) override;
+
+    /// Takes ownership of `tool` and puts its action on the palette for `tabs` after the
+    /// caption `groupLabel`.
+    template<class Tool>
+    Tool *addTool(std::unique_ptr<Tool> tool, int tabs, const QString &groupLabel = QString())
+    {
+        Tool *raw = tool.get();
+        adopt(std::unique_ptr<GmTool>(std::move(tool)), tabs, groupLabel);
+        return raw;
+    }
+    /// The tool that Space installs while held (the pan tool of the real window).
+    void setPanTool(GmTool *tool) { panTool = tool; }
+    /// Destroys every tool the harness owns (the main window's shutdown does the same).
+    void deleteTools();
+
+    NoTool *noTool() const { return none; }
+    ToolBarPalette *palette() const { return toolPalette; }
+    QToolBar *optionsBar() const { return optionsToolBar; }
+    TipWindow *tipWindow() const { return tip; }
+    QMenu *brushMenu() const { return brushes; }
+    QMenu *viewMenu() const { return views; }
+    QMenu *windowMenu() const { return windows; }
+    QWidget *compositionPage() const { return composition; }
+    int panelsHiddenState() const { return panelsHidden; }
+    /// Paths that reached the window through the image view's loadFile.
+    QStringList loadedFiles;
+    /// Opens `path` as the document's image as the file handler does: closes the current one,
+    /// then hands the new one to the document model. False when it cannot be read.
+    bool loadFile(const QString &path);
+
+    TemporarySettings settings;
+    ShellServicesStub services;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+
+private:
+    void adopt(std::unique_ptr<GmTool> tool, int tabs, const QString &groupLabel);
+    void buildViewTabs();
+    void buildMenus();
+    void buildToolBars();
+    void buildSubWindows();
+    void showWelcomeTip();
+    void closeOpenedImage();
+
+    std::unique_ptr<NymaskThread> queue;
+    bool openedImage = false;
+    ImageView *view = nullptr;
+    QWidget *composition = nullptr;
+    QMenu *brushes = nullptr;
+    QMenu *views = nullptr;
+    QMenu *windows = nullptr;
+    ToolBarPalette *toolPalette = nullptr;
+    QToolBar *optionsToolBar = nullptr;
+    TipWindow *tip = nullptr;
+    QList<GmSubWindow *> subWindows;
+    NoTool *none = nullptr;
+    std::vector<std::unique_ptr<GmTool>> tools;
+    QPointer<GmTool> panTool;
+    QPointer<GmTool> spaceHeldTool;
+    int panelsHidden = 0;
+};
