@@ -1,0 +1,6 @@
+#include "workspace/ProxyStyle.h"
+
+ProxyStyle::ProxyStyle(QStyle *base)
+    : QProxyStyle(base)
+{
+}
