@@ -1,0 +1,13 @@
+#include "model/GmBrushing.h"
+
+#include "model/GmModel.h"
+
+GmBrushing::GmBrushing(const QColor &colour) : brushing_(colour)
+{
+    GmModel::instance().addStroke(this);
+}
+
+GmBrushing::~GmBrushing()
+{
+    GmModel::instance().removeStroke(this);
+}
