@@ -43,4 +43,13 @@ public:
     /// The current colour of the named colour (GmColor) with the key name `key` among the
     /// options' seven (see NamedColors.h); an invalid QColor for an unknown key.
     virtual QColor namedColor(const QString &key) const = 0;
+
+    /// The help folder's URL (the setting "HelpRoot" or the "Help" folder beside the program,
+    /// always with a scheme); relative help pages are resolved against it with a "/" between.
+    virtual QString helpRoot() const = 0;
+    /// The option "Preferences/UseTabletPressure" (true when absent): the canvas records pen
+    /// pressure only while it is set.
+    virtual bool useTabletPressure() const = 0;
+    /// The product record's tag line, which completes the welcome tip.
+    virtual QString productTagLine() const = 0;
 };

@@ -37,12 +37,18 @@ public:
     }
     void logLine(const QString &line) override { logLines.append(line); }
     QColor namedColor(const QString &key) const override { return colors.value(key); }
+    QString helpRoot() const override { return help; }
+    bool useTabletPressure() const override { return tabletPressure; }
+    QString productTagLine() const override { return tagLine; }
 
     // Answers.
     int mode = Interactive;
     bool persist = false;
     QString title = QStringLiteral("Product");
     QHash<QString, QColor> colors; ///< the seven defaults unless a test changes them
+    QString help = QStringLiteral("file:///opt/product/Help");
+    bool tabletPressure = true;
+    QString tagLine = QStringLiteral("Tag line");
 
     // Records.
     bool windowEnabled = true;

@@ -14,7 +14,7 @@ QString learnMoreParagraph(const QString &page)
     if (page.isEmpty())
         return QString();
     return QStringLiteral("<p>") + htmlLink(QObject::tr("Learn More"), page)
-           + QStringLiteral("</p>");
+        + QStringLiteral("</p>");
 }
 
 } // namespace cv

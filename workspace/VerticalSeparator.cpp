@@ -1,0 +1,15 @@
+#include "workspace/VerticalSeparator.h"
+
+#include <QFrame>
+
+namespace cv {
+
+QFrame *verticalSeparator()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace cv
