@@ -36,8 +36,8 @@ public:
     CvSourceImage *firstLaunchImage() override { return firstImage_.get(); }
     CvSourceImage *secondLaunchImage() override { return secondImage_.get(); }
 
-    /// The output step; see the class comment.
-    void writeOutput();
+    /// The output step; see the class comment. A subclass may write other outputs (launch mode 2).
+    virtual void writeOutput();
 
     const LaunchPixels &inputPixels() const { return input_; }
     const LaunchPixels &outputPixels() const { return output_; }
