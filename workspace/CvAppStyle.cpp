@@ -1,5 +1,8 @@
 #include "workspace/CvAppStyle.h"
 
+#include "workspace/ShowMenuActionWhatsThis.h"
+
+#include <QMenu>
 #include <QPainter>
 #include <QStyleOptionSlider>
 #include <QWidget>
@@ -47,6 +50,8 @@ QPixmap CvAppStyle::handlePicture(Qt::Orientation orientation)
 void CvAppStyle::polish(QWidget *widget)
 {
     widget->setAttribute(Qt::WA_AlwaysShowToolTips);
+    if (auto *menu = qobject_cast<QMenu *>(widget))
+        ShowMenuActionWhatsThis::instance()->watchMenu(menu);
 }
 
 void CvAppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,

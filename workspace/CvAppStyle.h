@@ -13,7 +13,8 @@
 /// - A left or middle click on a slider's groove moves the handle there.
 /// - Tool-button menus pop up after half the wrapped style's delay.
 /// - Every polished widget shows tool tips even while its window is inactive, and is not passed
-///   on to the wrapped style's polish.
+///   on to the wrapped style's polish; every polished menu reports the entry under the mouse to
+///   the tip window (ShowMenuActionWhatsThis).
 /// - Group-box captions take the palette's text colour.
 ///
 /// GUI thread only; install with QApplication::setStyle, which then owns it.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QMenu>
 #include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
@@ -102,6 +103,18 @@ TEST_F(CvAppStyleTest, PolishedWidgetsShowToolTipsWhileInactive)
     QWidget widget;
     style->polish(&widget);
     EXPECT_TRUE(widget.testAttribute(Qt::WA_AlwaysShowToolTips));
+}
+
+TEST_F(CvAppStyleTest, PolishedMenusAreWatchedForTheTipWindow)
+{
+    struct CountingMenu : QMenu
+    {
+        using QObject::receivers;
+    } menu;
+    const int before = menu.receivers(SIGNAL(aboutToShow()));
+    style->polish(&menu);
+    EXPECT_EQ(menu.receivers(SIGNAL(aboutToShow())), before + 1);
+    EXPECT_EQ(menu.receivers(SIGNAL(aboutToHide())), 1);
 }
 
 TEST_F(CvAppStyleTest, LeftAndMiddleClicksOnTheGrooveJumpTheHandle)
