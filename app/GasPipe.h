@@ -31,8 +31,11 @@ class GasPipe : public QObject
     Q_OBJECT
 
 public:
-    /// Makes a control-file object for `path` (as given) and makes it the current one.
+    /// Makes a control-file object for `path` (as given) and makes it the current one; it is kept
+    /// until the end of the process.
     static GasPipe *create(const QString &path);
+    /// A control-file object for `path` that is not the current one; its owner deletes it.
+    explicit GasPipe(const QString &path);
     /// The current control-file object, or null before the first create().
     static GasPipe *instance();
 
@@ -53,7 +56,6 @@ public:
     QDomElement element(const QString &id);
 
 private:
-    explicit GasPipe(const QString &path);
     void indexElements(const QDomElement &root);
 
     QString path_;
