@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::atomic<AppLogger *> AppLogger::instance_{nullptr};
+std::atomic<AppLogger *> AppLogger::instance_ {nullptr};
 
 namespace {
 
@@ -36,7 +36,9 @@ QString timePrefix()
 /// True when `path` is a real folder (not a link to one) owned by this user.
 bool isOwnFolder(const QByteArray &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(path.constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
@@ -45,14 +47,12 @@ bool isOwnFolder(const QByteArray &path)
 } // namespace
 
 AppLogger::Line::Line(QTextStream *stream, std::unique_lock<std::recursive_mutex> lock)
-    : stream_(stream)
-    , lock_(std::move(lock))
+    : stream_(stream), lock_(std::move(lock))
 {
 }
 
 AppLogger::Line::Line(Line &&other) noexcept
-    : stream_(std::exchange(other.stream_, nullptr))
-    , lock_(std::move(other.lock_))
+    : stream_(std::exchange(other.stream_, nullptr)), lock_(std::move(other.lock_))
 {
 }
 
@@ -113,7 +113,9 @@ QString AppLogger::openFolder()
     const QByteArray folder = QFile::encodeName(logFolder());
     QDir().mkpath(base);
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool exists = ::lstat(folder.constData(), &info) == 0;
     if ((!exists && ::mkdir(folder.constData(), privateFolderMode) != 0) || !isOwnFolder(folder))
         return QStringLiteral("Failed to mkdir %1 in directory %2").arg(name, base);
@@ -128,9 +130,9 @@ QString AppLogger::openFolder()
 void AppLogger::deleteOldLogs(const QString &folder)
 {
     const QDate today = QDate::currentDate();
-    const QFileInfoList logs =
-        QDir(folder).entryInfoList({QStringLiteral("20*") + AppKeys::textExtension},
-                                   QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    const QFileInfoList logs
+        = QDir(folder).entryInfoList({QStringLiteral("20*") + AppKeys::textExtension},
+                                     QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
     for (const QFileInfo &log : logs) {
         if (log.lastModified().date().daysTo(today) <= keptLogAgeDays)
             break;
@@ -140,15 +142,15 @@ void AppLogger::deleteOldLogs(const QString &folder)
 
 QString AppLogger::openFile(const QString &folder)
 {
-    const QString name =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd_hh.mm.ss.zzz")) +
-        AppKeys::textExtension;
+    const QString name
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd_hh.mm.ss.zzz"))
+        + AppKeys::textExtension;
     const QString path = folder + QLatin1Char('/') + name;
     const QString failure = QStringLiteral("Failed to open file %1").arg(path);
 
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(),
-               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, privateFileMode);
+    const int descriptor
+        = ::open(QFile::encodeName(path).constData(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, privateFileMode);
     if (descriptor < 0)
         return failure;
     handle_ = ::fdopen(descriptor, "wb");

@@ -43,8 +43,7 @@ public:
         ~Line();
 
         /// Appends anything a QTextStream takes; nothing when the log has no stream.
-        template<typename T>
-        Line &operator<<(const T &value)
+        template<typename T> Line &operator<<(const T &value)
         {
             if (stream_)
                 *stream_ << value;
@@ -109,11 +108,10 @@ private:
     std::FILE *handle_ = nullptr;
     QFile *file_ = nullptr;
     QTextStream *stream_ = nullptr;
-    TypeTable echoed_{};
-    TypeTable logged_{};
+    TypeTable echoed_ {};
+    TypeTable logged_ {};
     QString filePath_;
     std::recursive_mutex mutex_;
 
     static std::atomic<AppLogger *> instance_;
 };
-

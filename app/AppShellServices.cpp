@@ -10,8 +10,7 @@
 #include <QMessageBox>
 
 AppShellServices::AppShellServices(const CvApp &app)
-    : app_(app)
-    , previous_(ShellServices::instance())
+    : app_(app), previous_(ShellServices::instance())
 {
     ShellServices::install(this);
 }

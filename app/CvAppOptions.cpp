@@ -11,8 +11,8 @@ CvAppOptions *currentOptions = nullptr;
 } // namespace
 
 CvAppOptions::CvAppOptions()
-    : persistOptionsKey_(AppKeys::preferencesPrefix + QStringLiteral("PersistOptions"))
-    , tabletPressureKey_(AppKeys::preferencesPrefix + QStringLiteral("UseTabletPressure"))
+    : persistOptionsKey_(AppKeys::preferencesPrefix + QStringLiteral("PersistOptions")),
+      tabletPressureKey_(AppKeys::preferencesPrefix + QStringLiteral("UseTabletPressure"))
 {
     currentOptions = this;
     persistOptions_ = readSwitch(settings_, persistOptionsKey_, false);

@@ -14,10 +14,7 @@ CvSourceImage::PixelView viewOf(LaunchPixels &pixels)
 
 } // namespace
 
-CvAppStandAlone::CvAppStandAlone(int launchMode)
-    : CvApp(ProductInfo::instance, launchMode)
-{
-}
+CvAppStandAlone::CvAppStandAlone(int launchMode) : CvApp(ProductInfo::instance, launchMode) { }
 
 CvAppStandAlone::~CvAppStandAlone()
 {

@@ -7,10 +7,7 @@
 
 #include <QFileOpenEvent>
 
-CvApplication::CvApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
-{
-}
+CvApplication::CvApplication(int &argc, char **argv) : QApplication(argc, argv) { }
 
 bool CvApplication::notify(QObject *receiver, QEvent *event)
 {

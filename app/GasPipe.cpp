@@ -28,14 +28,11 @@ ControlFiles &controlFiles()
 
 ControlFileError::ControlFileError(const QString &path)
     : std::runtime_error(
-          QStringLiteral("Unable to open XML control file: %1").arg(path).toStdString())
+        QStringLiteral("Unable to open XML control file: %1").arg(path).toStdString())
 {
 }
 
-GasPipe::GasPipe(const QString &path)
-    : path_(path)
-{
-}
+GasPipe::GasPipe(const QString &path) : path_(path) { }
 
 GasPipe *GasPipe::create(const QString &path)
 {

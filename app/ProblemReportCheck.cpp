@@ -41,10 +41,9 @@ void keepFirstReport(QDir reports, const QStringList &names, const QString &even
     const QString keptReport = names.first();
     QFile::rename(reports.filePath(keptReport), event + QLatin1Char('/') + keptReport);
     // The name filter ignores case; the companion's name keeps to the exact extension.
-    const QString companion =
-        keptReport.endsWith(AppKeys::reportExtension, Qt::CaseSensitive)
-            ? keptReport.chopped(AppKeys::reportExtension.size()) + AppKeys::textExtension
-            : QString();
+    const QString companion = keptReport.endsWith(AppKeys::reportExtension, Qt::CaseSensitive)
+        ? keptReport.chopped(AppKeys::reportExtension.size()) + AppKeys::textExtension
+        : QString();
     if (!companion.isEmpty() && reports.exists(companion))
         QFile::rename(reports.filePath(companion), event + QLatin1Char('/') + companion);
     for (qsizetype index = 1; index < names.size(); ++index)
@@ -53,15 +52,15 @@ void keepFirstReport(QDir reports, const QStringList &names, const QString &even
 
 void tellUser(QWidget *parent, const QString &folder)
 {
-    const QString text =
-        tr("<p>%1 recently shutdown unexpectedly.<br/>Log files were saved in:</p><p "
-           "align='center'><font color='blue'>%2</font></p><p>Please help improve this product "
-           "by emailing these files to:</p><p align='center'><font "
-           "color='blue'>%3</font></p><p>Thank you.</p>")
-            .arg(ProductInfo::instance->title, QDir::toNativeSeparators(folder).toHtmlEscaped(),
-                 VendorInfo::instance->problemReportAddress.toHtmlEscaped());
-    QMessageBox box(QMessageBox::Information, tr("Problem Reports Detected"), text,
-                    QMessageBox::Ok, parent);
+    const QString text
+        = tr("<p>%1 recently shutdown unexpectedly.<br/>Log files were saved in:</p><p "
+             "align='center'><font color='blue'>%2</font></p><p>Please help improve this product "
+             "by emailing these files to:</p><p align='center'><font "
+             "color='blue'>%3</font></p><p>Thank you.</p>")
+              .arg(ProductInfo::instance->title, QDir::toNativeSeparators(folder).toHtmlEscaped(),
+                   VendorInfo::instance->problemReportAddress.toHtmlEscaped());
+    QMessageBox box(QMessageBox::Information, tr("Problem Reports Detected"), text, QMessageBox::Ok,
+                    parent);
     box.setTextFormat(Qt::RichText);
     box.exec();
 }
@@ -76,9 +75,9 @@ QString problemReportFolder()
 void checkProblemReports(QWidget *parent)
 {
     const QDir reports(problemReportFolder());
-    const QStringList names =
-        reports.entryList({QStringLiteral("*") + AppKeys::reportExtension},
-                          QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const QStringList names
+        = reports.entryList({QStringLiteral("*") + AppKeys::reportExtension},
+                            QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     if (names.isEmpty())
         return;
 

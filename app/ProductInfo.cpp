@@ -4,21 +4,14 @@
 
 #include <utility>
 
-ProductInfo::ProductInfo(int id, QString settingsName, QString productWord,
-                         QString onlineHelpPage, QString supportPage, QString webAddress,
-                         QString backgroundShopPage, QString newsPage, const char *slogan,
-                         FileType projectFileType)
-    : id(id)
-    , title(QStringLiteral("Glim! It"))
-    , settingsName(std::move(settingsName))
-    , productWord(std::move(productWord))
-    , onlineHelpPage(std::move(onlineHelpPage))
-    , supportPage(std::move(supportPage))
-    , webAddress(std::move(webAddress))
-    , backgroundShopPage(std::move(backgroundShopPage))
-    , newsPage(std::move(newsPage))
-    , slogan(slogan)
-    , projectFileType(std::move(projectFileType))
+ProductInfo::ProductInfo(int id, QString settingsName, QString productWord, QString onlineHelpPage,
+                         QString supportPage, QString webAddress, QString backgroundShopPage,
+                         QString newsPage, const char *slogan, FileType projectFileType)
+    : id(id), title(QStringLiteral("Glim! It")), settingsName(std::move(settingsName)),
+      productWord(std::move(productWord)), onlineHelpPage(std::move(onlineHelpPage)),
+      supportPage(std::move(supportPage)), webAddress(std::move(webAddress)),
+      backgroundShopPage(std::move(backgroundShopPage)), newsPage(std::move(newsPage)),
+      slogan(slogan), projectFileType(std::move(projectFileType))
 {
 }
 
@@ -29,7 +22,7 @@ QString ProductInfo::translatedSlogan() const
 
 namespace {
 
-const ProductInfo::FileType noProjectFiles{QString(), QString()};
+const ProductInfo::FileType noProjectFiles {QString(), QString()};
 
 // The product has no site of its own yet: its pages are built on the maker's address.
 const ProductInfo productRecord(

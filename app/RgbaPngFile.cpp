@@ -36,7 +36,7 @@ void recordError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void ignoreWarning(png_structp, png_const_charp) {}
+void ignoreWarning(png_structp, png_const_charp) { }
 
 /// Frees libpng's read structures when the decoding frame is left by any path.
 struct ReadStructs
@@ -65,8 +65,8 @@ void checkHeader(png_structp png, png_infop info, ReadState &state)
         png_error(png, "unsupported colour type (palette or grey with alpha)");
     if (bitDepth != bitDepth8 && bitDepth != bitDepth16)
         png_error(png, "unsupported bit depth");
-    if (width < 1 || height < 1 || width > png_uint_32(std::numeric_limits<int>::max() / 8) ||
-        height > png_uint_32(std::numeric_limits<int>::max()))
+    if (width < 1 || height < 1 || width > png_uint_32(std::numeric_limits<int>::max() / 8)
+        || height > png_uint_32(std::numeric_limits<int>::max()))
         png_error(png, "image size out of range");
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     if (pixels > state.byteCeiling / LaunchPixels::bytesPerPixel)
@@ -111,12 +111,10 @@ void convertRow(const png_byte *in, std::uint8_t *out, const ReadState &state)
 
 /// Decodes the stream into `pixels`. Locals touched after setjmp are only the caller's objects;
 /// false with state.error set when libpng or a check refused the file.
-bool decode(std::FILE *stream, ReadState &state, LaunchPixels &pixels,
-            std::vector<png_byte> &rows)
+bool decode(std::FILE *stream, ReadState &state, LaunchPixels &pixels, std::vector<png_byte> &rows)
 {
     ReadStructs structs;
-    structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, recordError,
-                                         ignoreWarning);
+    structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, recordError, ignoreWarning);
     if (!structs.png)
         throw std::bad_alloc();
     structs.info = png_create_info_struct(structs.png);
@@ -163,12 +161,11 @@ struct WriteState
 void writeBytes(png_structp png, png_bytep data, png_size_t length)
 {
     auto *state = static_cast<WriteState *>(png_get_io_ptr(png));
-    if (state->file->write(reinterpret_cast<const char *>(data), qint64(length)) !=
-        qint64(length))
+    if (state->file->write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length))
         png_error(png, "write failed");
 }
 
-void flushNothing(png_structp) {}
+void flushNothing(png_structp) { }
 
 void recordWriteError(png_structp png, png_const_charp message)
 {
@@ -187,8 +184,8 @@ struct WriteStructs
 bool encode(WriteState &state, const LaunchPixels &pixels, std::vector<png_byte> &row)
 {
     WriteStructs structs;
-    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, recordWriteError,
-                                          ignoreWarning);
+    structs.png
+        = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, recordWriteError, ignoreWarning);
     if (!structs.png)
         throw std::bad_alloc();
     structs.info = png_create_info_struct(structs.png);
@@ -231,7 +228,7 @@ LaunchPixels RgbaPngFile::read(const QString &path, std::size_t byteCeiling)
     {
         std::FILE *stream;
         ~Closer() { std::fclose(stream); }
-    } closer{stream};
+    } closer {stream};
     return read(stream, path, byteCeiling);
 }
 
@@ -252,14 +249,14 @@ void RgbaPngFile::write(const QString &path, const LaunchPixels &pixels)
         throw PngFileError("No pixels to write to " + path.toStdString());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw PngFileError("Cannot create PNG file " + path.toStdString() + ": " +
-                           file.errorString().toStdString());
+        throw PngFileError("Cannot create PNG file " + path.toStdString() + ": "
+                           + file.errorString().toStdString());
     WriteState state;
     state.file = &file;
     std::vector<png_byte> row(std::size_t(pixels.stride()));
     if (!encode(state, pixels, row))
         throw PngFileError("Cannot write PNG file " + path.toStdString() + ": " + state.error);
     if (!file.commit())
-        throw PngFileError("Cannot write PNG file " + path.toStdString() + ": " +
-                           file.errorString().toStdString());
+        throw PngFileError("Cannot write PNG file " + path.toStdString() + ": "
+                           + file.errorString().toStdString());
 }

@@ -44,8 +44,8 @@ private:
 
 int runApplication(int &argc, char **argv, int launchMode, const StartUp::AppFactory &makeApp)
 {
-    std::unique_ptr<CvAppStandAlone> app =
-        makeApp ? makeApp(launchMode) : std::make_unique<CvAppStandAlone>(launchMode);
+    std::unique_ptr<CvAppStandAlone> app
+        = makeApp ? makeApp(launchMode) : std::make_unique<CvAppStandAlone>(launchMode);
     app->run(argc, argv);
     const int result = app->exec();
     app->writeOutput();

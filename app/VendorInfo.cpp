@@ -4,11 +4,9 @@
 
 VendorInfo::VendorInfo(QString organisationName, QString organisationDomain, QString webAddress,
                        QString problemReportAddress, QString updateChannel)
-    : organisationName(std::move(organisationName))
-    , organisationDomain(std::move(organisationDomain))
-    , webAddress(std::move(webAddress))
-    , problemReportAddress(std::move(problemReportAddress))
-    , updateChannel(std::move(updateChannel))
+    : organisationName(std::move(organisationName)),
+      organisationDomain(std::move(organisationDomain)), webAddress(std::move(webAddress)),
+      problemReportAddress(std::move(problemReportAddress)), updateChannel(std::move(updateChannel))
 {
 }
 
@@ -18,8 +16,7 @@ namespace {
 // own, so that no build ever sends a request to somebody else's host.
 const VendorInfo vendorRecord(QStringLiteral("Glim It Makers"), QStringLiteral("glimit.invalid"),
                               QStringLiteral("https://www.glimit.invalid"),
-                              QStringLiteral("problems@glimit.invalid"),
-                              QStringLiteral("current"));
+                              QStringLiteral("problems@glimit.invalid"), QStringLiteral("current"));
 
 } // namespace
 

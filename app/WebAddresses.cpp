@@ -5,8 +5,7 @@
 #include "app/VendorInfo.h"
 
 WebAddresses::WebAddresses(const VendorInfo &vendor, const ProductInfo &product)
-    : vendor_(vendor)
-    , product_(product)
+    : vendor_(vendor), product_(product)
 {
 }
 

@@ -23,7 +23,8 @@ void readPng(const std::uint8_t *data, std::size_t size)
     if (!stream)
         return;
     try {
-        const LaunchPixels pixels = RgbaPngFile::read(stream, QStringLiteral("fuzz"), fuzzByteCeiling);
+        const LaunchPixels pixels
+            = RgbaPngFile::read(stream, QStringLiteral("fuzz"), fuzzByteCeiling);
         if (pixels.isEmpty())
             __builtin_trap();
     } catch (const PngFileError &) {
@@ -33,8 +34,8 @@ void readPng(const std::uint8_t *data, std::size_t size)
 
 void readControlFile(const std::uint8_t *data, std::size_t size)
 {
-    static const QString path =
-        QStringLiteral("/tmp/glim-control-fuzz-%1.xml").arg(qint64(::getpid()));
+    static const QString path
+        = QStringLiteral("/tmp/glim-control-fuzz-%1.xml").arg(qint64(::getpid()));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

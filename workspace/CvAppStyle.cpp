@@ -35,10 +35,7 @@ bool isLayoutMetric(QStyle::PixelMetric metric)
 
 } // namespace
 
-CvAppStyle::CvAppStyle(QStyle *base)
-    : ProxyStyle(base)
-{
-}
+CvAppStyle::CvAppStyle(QStyle *base) : ProxyStyle(base) { }
 
 QPixmap CvAppStyle::handlePicture(Qt::Orientation orientation)
 {
@@ -85,8 +82,7 @@ QRect CvAppStyle::subControlRect(ComplexControl control, const QStyleOptionCompl
     const bool horizontal = slider->orientation == Qt::Horizontal;
     const int span = (horizontal ? area.width() : area.height()) - length;
     const int position = sliderPositionFromValue(slider->minimum, slider->maximum,
-                                                 slider->sliderPosition, span,
-                                                 slider->upsideDown);
+                                                 slider->sliderPosition, span, slider->upsideDown);
     if (horizontal)
         return QRect(area.x() + position, area.y() + offset, length, thickness);
     return QRect(area.x() + offset, area.y() + position, thickness, length);
@@ -116,8 +112,8 @@ int CvAppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWid
     case SH_GroupBox_TextLabelColor:
         if (!option)
             return 0;
-        return int(option->palette.color(option->palette.currentColorGroup(), QPalette::Text)
-                       .rgb());
+        return int(
+            option->palette.color(option->palette.currentColorGroup(), QPalette::Text).rgb());
     case SH_ToolButton_PopupDelay:
         return ProxyStyle::styleHint(hint, option, widget, returnData) / popupDelayDivisor;
     case SH_Slider_AbsoluteSetButtons:

@@ -42,7 +42,9 @@ QStringList textsOf(const QString &path)
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
     return info.st_mode & 07777;
 }
@@ -73,7 +75,7 @@ TEST_F(AppLoggerTest, FirstStartMakesPrivateFolderAndFileStartingWithItsOwnPath)
                     .hasMatch());
     EXPECT_EQ(modeOf(folder), mode_t(0700));
     EXPECT_EQ(modeOf(logger.filePath()), mode_t(0600));
-    EXPECT_EQ(textsOf(logger.filePath()), QStringList{logger.filePath()});
+    EXPECT_EQ(textsOf(logger.filePath()), QStringList {logger.filePath()});
 }
 
 TEST_F(AppLoggerTest, ExistingOpenFolderIsMadePrivate)
@@ -127,7 +129,7 @@ TEST_F(AppLoggerTest, CleanUpDeletesLogsSevenDaysOldAndStopsAtTheFirstYoungerOne
     }
     QStringList left = QDir(folder).entryList(QDir::Files, QDir::Name);
     left.removeAll(created);
-    EXPECT_EQ(left, (QStringList{"2019-old.log", "2020.01.03_00.00.00.000.txt", "notes.txt"}));
+    EXPECT_EQ(left, (QStringList {"2019-old.log", "2020.01.03_00.00.00.000.txt", "notes.txt"}));
 }
 
 TEST_F(AppLoggerTest, HandlerLogsWarningsButNotDebugMessages)
@@ -140,8 +142,9 @@ TEST_F(AppLoggerTest, HandlerLogsWarningsButNotDebugMessages)
     qWarning("a warning line");
     qCritical("a critical line");
     const QString path = logger.filePath();
-    EXPECT_EQ(textsOf(path),
-              (QStringList{path, QStringLiteral("a warning line"), QStringLiteral("a critical line")}));
+    EXPECT_EQ(
+        textsOf(path),
+        (QStringList {path, QStringLiteral("a warning line"), QStringLiteral("a critical line")}));
 }
 
 TEST_F(AppLoggerTest, DestructionRemovesTheHandler)
@@ -155,7 +158,7 @@ TEST_F(AppLoggerTest, DestructionRemovesTheHandler)
     }
     EXPECT_EQ(AppLogger::instance(), nullptr);
     qWarning("after the logger");
-    EXPECT_EQ(textsOf(path), QStringList{path});
+    EXPECT_EQ(textsOf(path), QStringList {path});
 }
 
 TEST_F(AppLoggerTest, FatalMessageIsLoggedThenAborts)

@@ -21,7 +21,8 @@ TEST(ApplicationRunTest, EnglishLocaleLoadsNoTranslation)
 {
     ProcessRun run;
     run.environment.insert("LC_ALL", "en_US.UTF-8");
-    ASSERT_EQ(run.run(driver, run.settingsOptions() + QStringList{"--close-status", "2", "--"}), 0);
+    ASSERT_EQ(run.run(driver, run.settingsOptions() + QStringList {"--close-status", "2", "--"}),
+              0);
     const QString log = run.logText();
     EXPECT_TRUE(log.contains(" Locale: en_US\n"));
     EXPECT_TRUE(log.contains(" Country Code: en\n"));
@@ -36,7 +37,7 @@ TEST(ApplicationRunTest, GermanLocaleTriesBothTranslationFilesInTheTranslationFo
     const QString folder = run.path("translations");
     QDir().mkpath(folder);
     store(run.userSettingsFolder(), {{"TransDir", folder}});
-    ASSERT_EQ(run.run(driver, run.settingsOptions() + QStringList{"--"}), 0);
+    ASSERT_EQ(run.run(driver, run.settingsOptions() + QStringList {"--"}), 0);
     const QString log = run.logText();
     EXPECT_TRUE(log.contains(" Locale: de_DE\n"));
     EXPECT_TRUE(log.contains(" Country Code: de\n"));
@@ -49,7 +50,7 @@ TEST(ApplicationRunTest, LocaleWithoutUnderscoreIsTheWholeLanguage)
 {
     ProcessRun run;
     run.environment.insert("LC_ALL", "C");
-    ASSERT_EQ(run.run(driver, run.settingsOptions() + QStringList{"--"}), 0);
+    ASSERT_EQ(run.run(driver, run.settingsOptions() + QStringList {"--"}), 0);
     const QString log = run.logText();
     EXPECT_TRUE(log.contains(" Country Code: C\n"));
     EXPECT_TRUE(log.contains("/qt_C - failed.\n"));
@@ -60,9 +61,10 @@ TEST(ApplicationRunTest, StyleFontsAndPluginFolderAreSetUp)
 {
     ProcessRun run;
     store(run.systemSettingsFolder(), {{"Libraries", "/opt/glimit/plugins"}});
-    ASSERT_EQ(run.run(driver, run.settingsOptions() + QStringList{"--"}), 0);
+    ASSERT_EQ(run.run(driver, run.settingsOptions() + QStringList {"--"}), 0);
     EXPECT_TRUE(run.output.contains("style=CvAppStyle"));
-    EXPECT_TRUE(run.output.contains("libraryPaths=/opt/glimit/plugins|")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("libraryPaths=/opt/glimit/plugins|"))
+        << run.output.toStdString();
     const QStringList lines = run.output.split('\n');
     double appFont = 0, panelFont = 0;
     for (const QString &line : lines) {
@@ -80,7 +82,7 @@ TEST(ApplicationRunTest, ChangedInstallationClearsTheSavedLayoutAtStartUp)
     store(run.systemSettingsFolder(), {{"ID", "install-2"}});
     store(run.userSettingsFolder(),
           {{"ID", "install-1"}, {"UI/Geometry", "x"}, {"PersistVersion", 3}, {"Keep", 1}});
-    ASSERT_EQ(run.run(driver, run.settingsOptions() + QStringList{"--"}), 0);
+    ASSERT_EQ(run.run(driver, run.settingsOptions() + QStringList {"--"}), 0);
     QSettings user(run.userSettingsFolder() + "/Glim It Makers/GlimIt.conf", QSettings::IniFormat);
     EXPECT_EQ(user.value("ID").toString(), "install-2");
     EXPECT_FALSE(user.contains("UI/Geometry"));

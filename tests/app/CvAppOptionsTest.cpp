@@ -27,7 +27,8 @@ TEST_F(CvAppOptionsTest, EmptyStoreGivesTheDefaultsAndOneRunWritesThem)
         for (int index = 0; index < namedcolors::count; ++index) {
             EXPECT_EQ(options.colors()[index]->keyName(),
                       QString::fromLatin1(namedcolors::table[index].keyName));
-            EXPECT_EQ(options.colors()[index]->color(), QColor(namedcolors::table[index].defaultColor));
+            EXPECT_EQ(options.colors()[index]->color(),
+                      QColor(namedcolors::table[index].defaultColor));
         }
         EXPECT_EQ(options.colors()[namedcolors::PatchOrForcedEdge]->color(), QColor(128, 128, 0));
     }
@@ -62,10 +63,10 @@ TEST_P(StoredSwitches, ReadAsBoolOrFalse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredSwitches,
-                         ::testing::Values(SwitchCase{"true", true}, SwitchCase{"false", false},
-                                           SwitchCase{"TRUE", true}, SwitchCase{"1", true},
-                                           SwitchCase{"0", false}, SwitchCase{"abc", false},
-                                           SwitchCase{"", false}));
+                         ::testing::Values(SwitchCase {"true", true}, SwitchCase {"false", false},
+                                           SwitchCase {"TRUE", true}, SwitchCase {"1", true},
+                                           SwitchCase {"0", false}, SwitchCase {"abc", false},
+                                           SwitchCase {"", false}));
 
 TEST_F(CvAppOptionsTest, AStoredColourReplacesTheDefault)
 {

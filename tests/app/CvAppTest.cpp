@@ -15,7 +15,7 @@ class CvAppTest : public ::testing::Test
 {
 protected:
     ShellTestFolders folders;
-    CvAppStandAlone app{0};
+    CvAppStandAlone app {0};
     QString appDir = QCoreApplication::applicationDirPath();
 };
 
@@ -41,15 +41,18 @@ TEST_P(HelpRoots, AreUrlsOfTheHelpFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, HelpRoots,
-    ::testing::Values(
-        HelpRootCase{"Default", nullptr, "file://%APP%/Help"},
-        HelpRootCase{"DriveLetter", "C:/Docs/Help", "file:///C:/Docs/Help"},
-        HelpRootCase{"WebAddress", "https://help.glimit.invalid/en", "https://help.glimit.invalid/en"},
-        HelpRootCase{"Relative", "docs/help", "file:///docs/help"},
-        HelpRootCase{"Empty", "", "file:///"},
-        HelpRootCase{"LinuxPath", "/usr/share/glimit/help", "file:///usr/share/glimit/help"},
-        HelpRootCase{"FileUrl", "file:///srv/help", "file:///srv/help"}),
-    [](const ::testing::TestParamInfo<HelpRootCase> &info) { return std::string(info.param.name); });
+    ::testing::Values(HelpRootCase {"Default", nullptr, "file://%APP%/Help"},
+                      HelpRootCase {"DriveLetter", "C:/Docs/Help", "file:///C:/Docs/Help"},
+                      HelpRootCase {"WebAddress", "https://help.glimit.invalid/en",
+                                    "https://help.glimit.invalid/en"},
+                      HelpRootCase {"Relative", "docs/help", "file:///docs/help"},
+                      HelpRootCase {"Empty", "", "file:///"},
+                      HelpRootCase {"LinuxPath", "/usr/share/glimit/help",
+                                    "file:///usr/share/glimit/help"},
+                      HelpRootCase {"FileUrl", "file:///srv/help", "file:///srv/help"}),
+    [](const ::testing::TestParamInfo<HelpRootCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(CvAppTest, TutorialsAreTheLocalPageWhenItExistsElseTheSupportPage)
 {
@@ -105,7 +108,7 @@ TEST(CvAppModesTest, OnlyModeZeroIsInteractive)
 
 TEST(CvAppFontTest, PanelsGetOnePointLessThanTheRoundedApplicationFont)
 {
-    for (const auto &[points, expected] : {std::pair{8.5, 8}, {9.0, 8}, {8.4, 7}, {10.6, 10}}) {
+    for (const auto &[points, expected] : {std::pair {8.5, 8}, {9.0, 8}, {8.4, 7}, {10.6, 10}}) {
         QFont font;
         font.setPointSizeF(points);
         EXPECT_EQ(CvApp::panelFont(font).pointSizeF(), expected) << points;
@@ -145,7 +148,7 @@ TEST_F(InstallationCheckTest, ChangedOrMissingUserIdClearsTheLayout)
     for (const QVariant &userId : {QVariant("old"), QVariant()}) {
         QFile::remove(folders.path("user.ini"));
         check("new", userId);
-        EXPECT_EQ(userAfter, (QMap<QString, QString>{{"ID", "new"}, {"Other", "1"}}));
+        EXPECT_EQ(userAfter, (QMap<QString, QString> {{"ID", "new"}, {"Other", "1"}}));
     }
 }
 

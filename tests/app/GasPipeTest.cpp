@@ -53,8 +53,7 @@ TEST_F(GasPipeTest, ElementsAreFoundAnywhereAndTheLaterOfTwoWins)
 
 TEST_F(GasPipeTest, NestedElementFoundLikeOneAtTheTop)
 {
-    const QString path =
-        write("job.xml", R"(<r><a><b><c id="imageIn" src="x.png"/></b></a></r>)");
+    const QString path = write("job.xml", R"(<r><a><b><c id="imageIn" src="x.png"/></b></a></r>)");
     ASSERT_TRUE(GasPipe::create(path)->read());
     EXPECT_EQ(GasPipe::imageInPath(), dir.path() + "/x.png");
 }
@@ -80,8 +79,8 @@ TEST_F(GasPipeTest, RelativeControlFileIsResolvedAgainstTheCurrentFolder)
 
 TEST_F(GasPipeTest, MalformedFileReturnsFalseAndKeepsThePaths)
 {
-    ASSERT_TRUE(GasPipe::create(write("good.xml", R"(<r><i id="imageIn" src="a.png"/></r>)"))
-                    ->read());
+    ASSERT_TRUE(
+        GasPipe::create(write("good.xml", R"(<r><i id="imageIn" src="a.png"/></r>)"))->read());
     const QString before = GasPipe::imageInPath();
     EXPECT_FALSE(GasPipe::create(write("bad.xml", "<r><i id='imageIn' src='b.png'></r>"))->read());
     EXPECT_EQ(GasPipe::imageInPath(), before);

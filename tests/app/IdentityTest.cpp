@@ -36,9 +36,9 @@ TEST(IdentityTest, TheMakersAddressesNeverLeaveTheReservedDomain)
     EXPECT_TRUE(site.host().endsWith(".invalid"));
     EXPECT_TRUE(VendorInfo::instance->problemReportAddress.endsWith("@glimit.invalid"));
     const WebAddresses addresses(*VendorInfo::instance, *ProductInfo::instance);
-    for (const QString &page : {addresses.updatePage(), addresses.downloadPage(),
-                                addresses.newsPage(), addresses.supportPage(),
-                                addresses.buyBackgroundsPage()})
+    for (const QString &page :
+         {addresses.updatePage(), addresses.downloadPage(), addresses.newsPage(),
+          addresses.supportPage(), addresses.buyBackgroundsPage()})
         EXPECT_TRUE(QUrl(page).host().endsWith(".invalid")) << page.toStdString();
 }
 
@@ -92,7 +92,7 @@ TEST(IdentityTest, TheBrowserHookSeesEveryAddress)
     });
     EXPECT_TRUE(WebBrowser::open(QUrl("https://m.invalid/page.htm")));
     WebBrowser::setHandler({});
-    EXPECT_EQ(seen, QList<QUrl>{QUrl("https://m.invalid/page.htm")});
+    EXPECT_EQ(seen, QList<QUrl> {QUrl("https://m.invalid/page.htm")});
 }
 
 } // namespace

@@ -15,7 +15,7 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length)
         ->append(reinterpret_cast<const char *>(data), qsizetype(length));
 }
 
-void noFlush(png_structp) {}
+void noFlush(png_structp) { }
 
 int channelsOf(int colourType)
 {
@@ -112,8 +112,9 @@ QByteArray pngHeaderOnly(std::uint32_t width, std::uint32_t height)
     chunk.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
     putBigEndian(png, 13);
     png.append(chunk);
-    putBigEndian(png, std::uint32_t(crc32(0, reinterpret_cast<const Bytef *>(chunk.constData()),
-                                          uInt(chunk.size()))));
+    putBigEndian(png,
+                 std::uint32_t(crc32(0, reinterpret_cast<const Bytef *>(chunk.constData()),
+                                     uInt(chunk.size()))));
     return png;
 }
 
@@ -121,6 +122,6 @@ PngHeader readPngHeader(const QByteArray &png)
 {
     EXPECT_GE(png.size(), 33);
     EXPECT_EQ(png.mid(12, 4), QByteArray("IHDR"));
-    return {bigEndianAt(png, 16), bigEndianAt(png, 20), png[24], png[25], png[26], png[27],
-            png[28]};
+    return {
+        bigEndianAt(png, 16), bigEndianAt(png, 20), png[24], png[25], png[26], png[27], png[28]};
 }

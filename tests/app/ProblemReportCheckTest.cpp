@@ -47,8 +47,8 @@ TEST_F(ProblemReportCheckTest, KeepsTheFirstReportWithItsCompanionAndDeletesTheO
     makeFile(reports + "/Event/stale.dmp");
     for (const char *name : {"a.dmp", "b.dmp", "c.dmp", "a.txt", "b.txt"})
         makeFile(reports + "/" + name);
-    const QStringList listed =
-        QDir(reports).entryList({"*.dmp"}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const QStringList listed = QDir(reports).entryList(
+        {"*.dmp"}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     ASSERT_EQ(listed.size(), 3);
     const QString first = listed.first();
     const QString firstCompanion = first.left(1) + ".txt";
@@ -62,12 +62,12 @@ TEST_F(ProblemReportCheckTest, KeepsTheFirstReportWithItsCompanionAndDeletesTheO
     EXPECT_TRUE(boxes[0].contains("problems@glimit.invalid"));
 
     QStringList event = QDir(reports + "/Event").entryList(QDir::Files, QDir::Name);
-    QStringList expectedEvent{first, firstCompanion};
+    QStringList expectedEvent {first, firstCompanion};
     expectedEvent.removeAll("c.txt");
     expectedEvent.sort();
     EXPECT_EQ(event, expectedEvent);
     QStringList left = QDir(reports).entryList(QDir::Files, QDir::Name);
-    QStringList expectedLeft{"a.txt", "b.txt"};
+    QStringList expectedLeft {"a.txt", "b.txt"};
     expectedLeft.removeAll(firstCompanion);
     EXPECT_EQ(left, expectedLeft);
 }
@@ -79,7 +79,8 @@ TEST_F(ProblemReportCheckTest, NoReportsNoBoxNoChange)
     ASSERT_TRUE(QDir().mkpath(reports));
     makeFile(reports + "/a.txt");
     EXPECT_TRUE(runCheck().isEmpty());
-    EXPECT_EQ(QDir(reports).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"a.txt"});
+    EXPECT_EQ(QDir(reports).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList {"a.txt"});
 }
 
 TEST_F(ProblemReportCheckTest, WithoutAnEventFolderNothingIsLostAndTheBoxNamesTheReportFolder)
@@ -92,7 +93,7 @@ TEST_F(ProblemReportCheckTest, WithoutAnEventFolderNothingIsLostAndTheBoxNamesTh
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(reports + "</font>"));
     EXPECT_EQ(QDir(reports).entryList(QDir::Files, QDir::Name),
-              (QStringList{"Event", "a.dmp", "b.dmp"}));
+              (QStringList {"Event", "a.dmp", "b.dmp"}));
 }
 
 } // namespace

@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-ProcessRun::ProcessRun()
-    : environment(QProcessEnvironment::systemEnvironment())
+ProcessRun::ProcessRun() : environment(QProcessEnvironment::systemEnvironment())
 {
     environment.insert("HOME", home_.path());
     environment.insert("XDG_CACHE_HOME", cache());

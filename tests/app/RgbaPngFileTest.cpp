@@ -1,5 +1,5 @@
-#include "app/PngBuilder.h"
 #include "app/RgbaPngFile.h"
+#include "app/PngBuilder.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +43,7 @@ struct KindCase
     int bitDepth;
     bool interlaced;
     std::vector<std::uint16_t> samples; // two pixels
-    std::vector<int> expected;          // B, G, R, A of both
+    std::vector<int> expected; // B, G, R, A of both
 };
 
 class AcceptedKinds : public RgbaPngFileTest, public ::testing::WithParamInterface<KindCase>
@@ -70,13 +70,30 @@ TEST_P(AcceptedKinds, BecomeBlueGreenRedAlphaBytes)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AcceptedKinds,
     ::testing::Values(
-        KindCase{"Rgb16", 2, 16, false, {65535, 128, 129, 0, 257, 65534}, {1, 0, 255, 255, 255, 1, 0, 255}},
-        KindCase{"Rgb16Interlaced", 2, 16, true, {65535, 128, 129, 0, 257, 65534}, {1, 0, 255, 255, 255, 1, 0, 255}},
-        KindCase{"Rgba16", 6, 16, false, {65535, 128, 129, 32896, 0, 0, 0, 127}, {1, 0, 255, 128, 0, 0, 0, 0}},
-        KindCase{"Rgb8", 2, 8, false, {10, 20, 30, 40, 50, 60}, {30, 20, 10, 255, 60, 50, 40, 255}},
-        KindCase{"Rgba8", 6, 8, false, {10, 20, 30, 7, 40, 50, 60, 0}, {30, 20, 10, 7, 60, 50, 40, 0}},
-        KindCase{"Grey8", 0, 8, false, {9, 200}, {9, 9, 9, 255, 200, 200, 200, 255}},
-        KindCase{"Grey16", 0, 16, false, {65535, 129}, {255, 255, 255, 255, 1, 1, 1, 255}}),
+        KindCase {"Rgb16",
+                  2,
+                  16,
+                  false,
+                  {65535, 128, 129, 0, 257, 65534},
+                  {1, 0, 255, 255, 255, 1, 0, 255}},
+        KindCase {"Rgb16Interlaced",
+                  2,
+                  16,
+                  true,
+                  {65535, 128, 129, 0, 257, 65534},
+                  {1, 0, 255, 255, 255, 1, 0, 255}},
+        KindCase {"Rgba16",
+                  6,
+                  16,
+                  false,
+                  {65535, 128, 129, 32896, 0, 0, 0, 127},
+                  {1, 0, 255, 128, 0, 0, 0, 0}},
+        KindCase {
+            "Rgb8", 2, 8, false, {10, 20, 30, 40, 50, 60}, {30, 20, 10, 255, 60, 50, 40, 255}},
+        KindCase {
+            "Rgba8", 6, 8, false, {10, 20, 30, 7, 40, 50, 60, 0}, {30, 20, 10, 7, 60, 50, 40, 0}},
+        KindCase {"Grey8", 0, 8, false, {9, 200}, {9, 9, 9, 255, 200, 200, 200, 255}},
+        KindCase {"Grey16", 0, 16, false, {65535, 129}, {255, 255, 255, 255, 1, 1, 1, 255}}),
     [](const ::testing::TestParamInfo<KindCase> &info) { return std::string(info.param.name); });
 
 TEST_F(RgbaPngFileTest, RefusedKindsAndDamagedFilesRaise)
@@ -98,7 +115,7 @@ TEST_F(RgbaPngFileTest, RefusedKindsAndDamagedFilesRaise)
     big.samples.assign(64 * 64 * 3, 77);
     const QByteArray whole = big.encode();
 
-    const std::vector<std::pair<const char *, QByteArray>> files{
+    const std::vector<std::pair<const char *, QByteArray>> files {
         {"palette", palette.encode()},
         {"grey-alpha", greyAlpha.encode()},
         {"depth-4", lowDepth.encode()},
@@ -151,14 +168,18 @@ TEST_F(RgbaPngFileTest, ReplacingAFileSwapsItWholeAndLeavesNothingBeside)
     LaunchPixels pixels(3, 1);
     pixels.data()[3] = 200;
     writeBytes("same.png", "old contents");
-    struct stat before {};
+    struct stat before
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path("same.png")).constData(), &before), 0);
     RgbaPngFile::write(path("same.png"), pixels);
-    struct stat after {};
+    struct stat after
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path("same.png")).constData(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino) << "written in place instead of renamed over";
     EXPECT_EQ(pixelBytes(RgbaPngFile::read(path("same.png"), ceiling)), pixelBytes(pixels));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"same.png"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {"same.png"});
 }
 
 TEST_F(RgbaPngFileTest, UnwritablePlacesRaiseAndLeaveNothing)

@@ -4,8 +4,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-ShellTestFolders::ShellTestFolders()
-    : savedHome_(qgetenv("HOME"))
+ShellTestFolders::ShellTestFolders() : savedHome_(qgetenv("HOME"))
 {
     qputenv("HOME", dir_.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);

@@ -1,6 +1,6 @@
+#include "app/StartUp.h"
 #include "app/PngBuilder.h"
 #include "app/ProcessRun.h"
-#include "app/StartUp.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,22 +26,22 @@ class LaunchModes : public ::testing::TestWithParam<ModeCase>
 
 TEST_P(LaunchModes, AreChosenFromTheExactCommandLine)
 {
-    std::vector<const char *> argv{"glimit"};
+    std::vector<const char *> argv {"glimit"};
     argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
     EXPECT_EQ(StartUp::launchModeOf(int(argv.size()), argv.data()), GetParam().mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LaunchModes,
-    ::testing::Values(ModeCase{{}, 0}, ModeCase{{"photo.jpg"}, 0},
-                      ModeCase{{"photo.jpg", "other.jpg"}, 0}, ModeCase{{"--xmlgp", "c.xml"}, 3},
-                      ModeCase{{"--xmlgp"}, 0}, ModeCase{{"--xmlgp", "a", "b"}, 0},
-                      ModeCase{{"--XMLGP", "c.xml"}, 0}, ModeCase{{"--xmlgp ", "c.xml"}, 0},
-                      ModeCase{{"--gp", "1", "2", "3", "4", "5", "6", "7"}, 2},
-                      ModeCase{{"--gp", "1", "2", "3", "4", "5", "6"}, 0},
-                      ModeCase{{"--gp", "1", "2", "3", "4", "5", "6", "7", "8"}, 0},
-                      ModeCase{{"--Gp", "1", "2", "3", "4", "5", "6", "7"}, 0},
-                      ModeCase{{"--gp", "c.xml"}, 0}));
+    ::testing::Values(ModeCase {{}, 0}, ModeCase {{"photo.jpg"}, 0},
+                      ModeCase {{"photo.jpg", "other.jpg"}, 0}, ModeCase {{"--xmlgp", "c.xml"}, 3},
+                      ModeCase {{"--xmlgp"}, 0}, ModeCase {{"--xmlgp", "a", "b"}, 0},
+                      ModeCase {{"--XMLGP", "c.xml"}, 0}, ModeCase {{"--xmlgp ", "c.xml"}, 0},
+                      ModeCase {{"--gp", "1", "2", "3", "4", "5", "6", "7"}, 2},
+                      ModeCase {{"--gp", "1", "2", "3", "4", "5", "6"}, 0},
+                      ModeCase {{"--gp", "1", "2", "3", "4", "5", "6", "7", "8"}, 0},
+                      ModeCase {{"--Gp", "1", "2", "3", "4", "5", "6", "7"}, 0},
+                      ModeCase {{"--gp", "c.xml"}, 0}));
 
 struct FailureCase
 {
@@ -59,7 +59,7 @@ TEST_P(InjectedFailures, EndTheRunWithTheirExitCode)
 {
     ProcessRun run;
     const FailureCase &failure = GetParam();
-    EXPECT_EQ(run.run(driver, run.settingsOptions() + failure.options + QStringList{"--"}),
+    EXPECT_EQ(run.run(driver, run.settingsOptions() + failure.options + QStringList {"--"}),
               failure.exitCode)
         << run.errors.toStdString();
     EXPECT_EQ(run.output.contains("output step done"), failure.outputStepRan);
@@ -69,24 +69,26 @@ TEST_P(InjectedFailures, EndTheRunWithTheirExitCode)
 INSTANTIATE_TEST_SUITE_P(
     Stages, InjectedFailures,
     ::testing::Values(
-        FailureCase{"None", {}, 0, true},
-        FailureCase{"ConstructionOutOfMemory", {"--throw", "construct", "bad_alloc"}, 11, false},
-        FailureCase{"ConstructionError", {"--throw", "construct", "error"}, 12, false},
-        FailureCase{"RunOutOfMemory", {"--throw", "run", "bad_alloc"}, 11, false},
-        FailureCase{"RunError", {"--throw", "run", "error"}, 12, false},
-        FailureCase{"SlotInTheLoopOutOfMemory", {"--throw", "loop", "bad_alloc"}, 11, false},
-        FailureCase{"SlotInTheLoopError", {"--throw", "loop", "error"}, 12, false},
-        FailureCase{"OutputStepOutOfMemory", {"--throw", "output", "bad_alloc"}, 11, false},
-        FailureCase{"OutputStepError", {"--throw", "output", "error"}, 12, false},
-        FailureCase{"NewHandlerWithoutPrevious", {"--call-new-handler"}, 11, false},
-        FailureCase{"NewHandlerHandsOver", {"--chain-new-handler", "--call-new-handler"}, 12, false}),
+        FailureCase {"None", {}, 0, true},
+        FailureCase {"ConstructionOutOfMemory", {"--throw", "construct", "bad_alloc"}, 11, false},
+        FailureCase {"ConstructionError", {"--throw", "construct", "error"}, 12, false},
+        FailureCase {"RunOutOfMemory", {"--throw", "run", "bad_alloc"}, 11, false},
+        FailureCase {"RunError", {"--throw", "run", "error"}, 12, false},
+        FailureCase {"SlotInTheLoopOutOfMemory", {"--throw", "loop", "bad_alloc"}, 11, false},
+        FailureCase {"SlotInTheLoopError", {"--throw", "loop", "error"}, 12, false},
+        FailureCase {"OutputStepOutOfMemory", {"--throw", "output", "bad_alloc"}, 11, false},
+        FailureCase {"OutputStepError", {"--throw", "output", "error"}, 12, false},
+        FailureCase {"NewHandlerWithoutPrevious", {"--call-new-handler"}, 11, false},
+        FailureCase {
+            "NewHandlerHandsOver", {"--chain-new-handler", "--call-new-handler"}, 12, false}),
     [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 TEST(StartUpTest, TheNewHandlerHandsOverToThePreviousOne)
 {
     ProcessRun run;
-    run.run(driver, run.settingsOptions() +
-                        QStringList{"--chain-new-handler", "--call-new-handler", "--"});
+    run.run(driver,
+            run.settingsOptions()
+                + QStringList {"--chain-new-handler", "--call-new-handler", "--"});
     EXPECT_TRUE(run.output.contains("previous handler called"));
 }
 
@@ -101,7 +103,8 @@ protected:
         input.bitDepth = 16;
         input.samples = {65535, 128, 129, 0, 0, 0, 1000, 2000, 3000};
         input.writeTo(run.path("in.png"));
-        writeControl(R"(<job><in id="imageIn" src="in.png"/><out id="imageOut" src="out.png"/></job>)");
+        writeControl(
+            R"(<job><in id="imageIn" src="in.png"/><out id="imageOut" src="out.png"/></job>)");
     }
     void writeControl(const QByteArray &xml)
     {
@@ -111,8 +114,9 @@ protected:
     }
     int runDriver(const QStringList &options)
     {
-        return run.run(driver, run.settingsOptions() + options +
-                                   QStringList{"--", "--xmlgp", run.path("job.xml")});
+        return run.run(driver,
+                       run.settingsOptions() + options
+                           + QStringList {"--", "--xmlgp", run.path("job.xml")});
     }
     QByteArray output() const
     {
@@ -150,7 +154,8 @@ TEST_F(ControlFileRun, KeptResultIsWrittenBackAsRgbaWithTheDocumentsPixels)
     EXPECT_EQ(image.constBits()[2], 10);
     EXPECT_EQ(image.constBits()[3], 40);
     EXPECT_EQ(image.pixel(1, 0), qRgba(0, 0, 0, 255));
-    EXPECT_EQ(image.pixel(2, 0), qRgba((1000 + 128) / 257, (2000 + 128) / 257, (3000 + 128) / 257, 255));
+    EXPECT_EQ(image.pixel(2, 0),
+              qRgba((1000 + 128) / 257, (2000 + 128) / 257, (3000 + 128) / 257, 255));
 }
 
 TEST_F(ControlFileRun, DiscardedOrUntouchedResultsWriteNothing)
@@ -164,7 +169,8 @@ TEST_F(ControlFileRun, DiscardedOrUntouchedResultsWriteNothing)
 
 TEST_F(ControlFileRun, MissingOutputFolderEndsWith12AfterTheWindowClosed)
 {
-    writeControl(R"(<job><in id="imageIn" src="in.png"/><out id="imageOut" src="none/out.png"/></job>)");
+    writeControl(
+        R"(<job><in id="imageIn" src="in.png"/><out id="imageOut" src="none/out.png"/></job>)");
     EXPECT_EQ(runDriver({"--close-status", "0"}), 12);
 }
 
@@ -191,7 +197,8 @@ TEST_F(ControlFileRun, FileOpenRequestsReadControlFilesAndOpenImages)
 
     EXPECT_EQ(runDriver({"--close-status", "1", "--file-open", run.path("missing.ctlx")}), 0);
     EXPECT_TRUE(run.output.contains("imageIn=" + run.path("in.png"))) << run.output.toStdString();
-    EXPECT_TRUE(run.logText().contains("Unable to open XML control file: " + run.path("missing.ctlx")));
+    EXPECT_TRUE(
+        run.logText().contains("Unable to open XML control file: " + run.path("missing.ctlx")));
 
     EXPECT_EQ(runDriver({"--close-status", "1", "--file-open", run.path("photo.jpg")}), 0);
     EXPECT_TRUE(run.output.contains("openImage=" + run.path("photo.jpg")));
@@ -210,7 +217,7 @@ TEST(ProgramTest, BadControlModeInputEndsWith12AndWritesNothing)
     good.samples.assign(64 * 64 * 3, 9);
     const QByteArray whole = good.encode();
 
-    const std::vector<std::pair<const char *, QByteArray>> inputs{
+    const std::vector<std::pair<const char *, QByteArray>> inputs {
         {"palette", palette.encode()},
         {"truncated", whole.left(whole.size() / 2)},
         {"huge-header", pngHeaderOnly(100000, 100000)}};

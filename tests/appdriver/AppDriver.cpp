@@ -113,7 +113,11 @@ public:
             print("first=" + first->fileName());
             print("second=" + secondLaunchImage()->fileName());
             const unsigned char *bytes = inputPixels().data();
-            print(QStringLiteral("inputBytes=%1,%2,%3,%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]));
+            print(QStringLiteral("inputBytes=%1,%2,%3,%4")
+                      .arg(bytes[0])
+                      .arg(bytes[1])
+                      .arg(bytes[2])
+                      .arg(bytes[3]));
         }
         maybeThrow("run");
         if (driverOptions.callNewHandler)

@@ -62,8 +62,8 @@ TEST_F(CvAppStyleTest, HorizontalHandleHasThePicturesSizeAndMovesAlongTheFreeLen
     const QRect area(10, 5, 212, 30);
     for (int value : {0, 37, 100}) {
         const QStyleOptionSlider option = sliderOption(Qt::Horizontal, value, area);
-        const QRect handle =
-            style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle);
+        const QRect handle
+            = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle);
         EXPECT_EQ(handle.size(), QSize(12, 20));
         EXPECT_EQ(handle.x(), 10 + QStyle::sliderPositionFromValue(0, 100, value, 200)) << value;
         EXPECT_EQ(handle.y(), 5 + style->pixelMetric(QStyle::PM_SliderTickmarkOffset, &option));
@@ -82,7 +82,8 @@ TEST_F(CvAppStyleTest, VerticalHandleUsesTheVerticalPictureTheOtherWayRound)
     EXPECT_EQ(handle.size(), QSize(20, 12));
     EXPECT_EQ(handle.y(), 50);
     // Without a slider option the metric is the base style's.
-    EXPECT_EQ(style->pixelMetric(QStyle::PM_SliderLength), fusion->pixelMetric(QStyle::PM_SliderLength));
+    EXPECT_EQ(style->pixelMetric(QStyle::PM_SliderLength),
+              fusion->pixelMetric(QStyle::PM_SliderLength));
 }
 
 TEST_F(CvAppStyleTest, HintsOfTheStyle)
@@ -94,8 +95,7 @@ TEST_F(CvAppStyleTest, HintsOfTheStyle)
     QStyleOption option;
     option.palette.setColor(QPalette::Active, QPalette::Text, QColor(1, 2, 3));
     option.palette.setCurrentColorGroup(QPalette::Active);
-    EXPECT_EQ(QRgb(style->styleHint(QStyle::SH_GroupBox_TextLabelColor, &option)),
-              qRgb(1, 2, 3));
+    EXPECT_EQ(QRgb(style->styleHint(QStyle::SH_GroupBox_TextLabelColor, &option)), qRgb(1, 2, 3));
 }
 
 TEST_F(CvAppStyleTest, PolishedWidgetsShowToolTipsWhileInactive)
