@@ -14,8 +14,8 @@
 
 namespace {
 
-// Small enough that the fuzzer's memory limit is never the reason a large header is refused.
-constexpr std::size_t fuzzByteCeiling = std::size_t(16) << 20;
+// Small, so that a forged header cannot make every input allocate and clear megabytes.
+constexpr std::size_t fuzzByteCeiling = std::size_t(1) << 20;
 
 void readPng(const std::uint8_t *data, std::size_t size)
 {
