@@ -15,6 +15,12 @@ namespace {
 constexpr int opaque8 = 255;
 constexpr int bitDepth8 = 8;
 constexpr int bitDepth16 = 16;
+/// The most libpng may allocate for one chunk. A forged chunk length must not make it allocate
+/// (and clear) a gigabyte before the file turns out short; the chunks this reader needs are tiny.
+constexpr png_alloc_size_t chunkAllocationLimit = 8u << 20;
+/// The known ancillary chunks, five bytes each (name and terminating zero).
+const png_byte ignoredChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                 "sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0tRNS\0zTXt";
 
 /// What the libpng callbacks and the decoding step share. Lives in the caller's frame, so that a
 /// long jump out of libpng skips no destructor of ours.
@@ -126,6 +132,13 @@ bool decode(std::FILE *stream, ReadState &state, LaunchPixels &pixels, std::vect
         return false;
 
     png_init_io(png, stream);
+    png_set_chunk_malloc_max(png, chunkAllocationLimit);
+    // Chunks the reader has no use for are skipped as they stream past, never buffered: the
+    // unknown ones and every known ancillary one (libpng would buffer a text chunk of any
+    // claimed length).
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignoredChunks,
+                                int(sizeof ignoredChunks / 5));
     png_read_info(png, info);
     checkHeader(png, info, state);
     const int passes = png_set_interlace_handling(png);

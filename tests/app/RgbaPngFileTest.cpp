@@ -126,6 +126,10 @@ TEST_F(RgbaPngFileTest, RefusedKindsAndDamagedFilesRaise)
     for (const auto &[name, bytes] : files)
         EXPECT_THROW(RgbaPngFile::read(writeBytes(name, bytes), ceiling), PngFileError) << name;
     EXPECT_THROW(RgbaPngFile::read(path("missing.png"), ceiling), PngFileError);
+    // A chunk that claims almost a gigabyte, in a file that ends right after its name.
+    QByteArray forged = pngHeaderOnly(4, 3);
+    forged.append("\x3a\x4b\x47\x44tEXt", 8);
+    EXPECT_THROW(RgbaPngFile::read(writeBytes("forged-chunk", forged), ceiling), PngFileError);
     EXPECT_THROW(RgbaPngFile::read(path(""), ceiling), PngFileError);
 }
 
