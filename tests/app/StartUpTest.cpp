@@ -1,0 +1,253 @@
+#include "app/StartUp.h"
+#include "app/PngBuilder.h"
+#include "app/ProcessRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString driver = QStringLiteral(GLIM_APP_DRIVER);
+const QString program = QStringLiteral(GLIM_APP_EXECUTABLE);
+
+struct ModeCase
+{
+    std::vector<const char *> arguments; // after the program name
+    int mode;
+};
+
+class LaunchModes : public ::testing::TestWithParam<ModeCase>
+{
+};
+
+TEST_P(LaunchModes, AreChosenFromTheExactCommandLine)
+{
+    std::vector<const char *> argv {"glimit"};
+    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    EXPECT_EQ(StartUp::launchModeOf(int(argv.size()), argv.data()), GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LaunchModes,
+    ::testing::Values(ModeCase {{}, 0}, ModeCase {{"photo.jpg"}, 0},
+                      ModeCase {{"photo.jpg", "other.jpg"}, 0}, ModeCase {{"--xmlgp", "c.xml"}, 3},
+                      ModeCase {{"--xmlgp"}, 0}, ModeCase {{"--xmlgp", "a", "b"}, 0},
+                      ModeCase {{"--XMLGP", "c.xml"}, 0}, ModeCase {{"--xmlgp ", "c.xml"}, 0},
+                      ModeCase {{"--gp", "1", "2", "3", "4", "5", "6", "7"}, 2},
+                      ModeCase {{"--gp", "1", "2", "3", "4", "5", "6"}, 0},
+                      ModeCase {{"--gp", "1", "2", "3", "4", "5", "6", "7", "8"}, 0},
+                      ModeCase {{"--Gp", "1", "2", "3", "4", "5", "6", "7"}, 0},
+                      ModeCase {{"--gp", "c.xml"}, 0}));
+
+struct FailureCase
+{
+    const char *name;
+    QStringList options;
+    int exitCode;
+    bool outputStepRan;
+};
+
+class InjectedFailures : public ::testing::TestWithParam<FailureCase>
+{
+};
+
+TEST_P(InjectedFailures, EndTheRunWithTheirExitCode)
+{
+    ProcessRun run;
+    const FailureCase &failure = GetParam();
+    EXPECT_EQ(run.run(driver, run.settingsOptions() + failure.options + QStringList {"--"}),
+              failure.exitCode)
+        << run.errors.toStdString();
+    EXPECT_EQ(run.output.contains("output step done"), failure.outputStepRan);
+    EXPECT_TRUE(run.output.contains("new handler restored")) << run.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, InjectedFailures,
+    ::testing::Values(
+        FailureCase {"None", {}, 0, true},
+        FailureCase {"ConstructionOutOfMemory", {"--throw", "construct", "bad_alloc"}, 11, false},
+        FailureCase {"ConstructionError", {"--throw", "construct", "error"}, 12, false},
+        FailureCase {"RunOutOfMemory", {"--throw", "run", "bad_alloc"}, 11, false},
+        FailureCase {"RunError", {"--throw", "run", "error"}, 12, false},
+        FailureCase {"SlotInTheLoopOutOfMemory", {"--throw", "loop", "bad_alloc"}, 11, false},
+        FailureCase {"SlotInTheLoopError", {"--throw", "loop", "error"}, 12, false},
+        FailureCase {"OutputStepOutOfMemory", {"--throw", "output", "bad_alloc"}, 11, false},
+        FailureCase {"OutputStepError", {"--throw", "output", "error"}, 12, false},
+        FailureCase {"NewHandlerWithoutPrevious", {"--call-new-handler"}, 11, false},
+        FailureCase {
+            "NewHandlerHandsOver", {"--chain-new-handler", "--call-new-handler"}, 12, false}),
+    [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+TEST(StartUpTest, TheNewHandlerHandsOverToThePreviousOne)
+{
+    ProcessRun run;
+    run.run(driver,
+            run.settingsOptions()
+                + QStringList {"--chain-new-handler", "--call-new-handler", "--"});
+    EXPECT_TRUE(run.output.contains("previous handler called"));
+}
+
+/// A control-file run: a 16-bit RGB input and a control file beside it.
+class ControlFileRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PngBuilder input;
+        input.width = 3;
+        input.bitDepth = 16;
+        input.samples = {65535, 128, 129, 0, 0, 0, 1000, 2000, 3000};
+        input.writeTo(run.path("in.png"));
+        writeControl(
+            R"(<job><in id="imageIn" src="in.png"/><out id="imageOut" src="out.png"/></job>)");
+    }
+    void writeControl(const QByteArray &xml)
+    {
+        QFile file(run.path("job.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+    }
+    int runDriver(const QStringList &options)
+    {
+        return run.run(driver,
+                       run.settingsOptions() + options
+                           + QStringList {"--", "--xmlgp", run.path("job.xml")});
+    }
+    QByteArray output() const
+    {
+        QFile file(run.path("out.png"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    ProcessRun run;
+};
+
+TEST_F(ControlFileRun, InputBecomesTwoLaunchImagesOfBlueGreenRedAlphaBytes)
+{
+    EXPECT_EQ(runDriver({"--close-status", "0"}), 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains("launchMode=3"));
+    EXPECT_TRUE(run.output.contains("first=" + run.path("in.png")));
+    EXPECT_TRUE(run.output.contains("second=" + run.path("out.png")));
+    // 65535, 128, 129 become red 255, green 0, blue 1, stored blue first.
+    EXPECT_TRUE(run.output.contains("inputBytes=1,0,255,255")) << run.output.toStdString();
+}
+
+TEST_F(ControlFileRun, KeptResultIsWrittenBackAsRgbaWithTheDocumentsPixels)
+{
+    EXPECT_EQ(runDriver({"--close-status", "0", "--paint", "10,20,30,40"}), 0);
+    const QByteArray png = output();
+    ASSERT_FALSE(png.isEmpty());
+    const PngHeader header = readPngHeader(png);
+    EXPECT_EQ(header.width, 3u);
+    EXPECT_EQ(header.colourType, 6);
+    EXPECT_EQ(header.bitDepth, 8);
+    QImage image = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_FALSE(image.isNull());
+    // The painted first pixel (B 10, G 20, R 30, A 40) and the untouched second and third.
+    EXPECT_EQ(image.constBits()[0], 30);
+    EXPECT_EQ(image.constBits()[1], 20);
+    EXPECT_EQ(image.constBits()[2], 10);
+    EXPECT_EQ(image.constBits()[3], 40);
+    EXPECT_EQ(image.pixel(1, 0), qRgba(0, 0, 0, 255));
+    EXPECT_EQ(image.pixel(2, 0),
+              qRgba((1000 + 128) / 257, (2000 + 128) / 257, (3000 + 128) / 257, 255));
+}
+
+TEST_F(ControlFileRun, DiscardedOrUntouchedResultsWriteNothing)
+{
+    for (const char *status : {"1", "2"}) {
+        EXPECT_EQ(runDriver({"--close-status", status}), 0);
+        EXPECT_TRUE(output().isEmpty()) << status;
+        EXPECT_FALSE(QFile::exists(run.path("out.png")));
+    }
+}
+
+TEST_F(ControlFileRun, MissingOutputFolderEndsWith12AfterTheWindowClosed)
+{
+    writeControl(
+        R"(<job><in id="imageIn" src="in.png"/><out id="imageOut" src="none/out.png"/></job>)");
+    EXPECT_EQ(runDriver({"--close-status", "0"}), 12);
+}
+
+TEST_F(ControlFileRun, SameFileInAndOutIsReadThenReplaced)
+{
+    writeControl(R"(<job><in id="imageIn" src="in.png"/><out id="imageOut" src="in.png"/></job>)");
+    EXPECT_EQ(runDriver({"--close-status", "0"}), 0);
+    QFile file(run.path("in.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PngHeader header = readPngHeader(file.readAll());
+    EXPECT_EQ(header.bitDepth, 8);
+    EXPECT_EQ(header.colourType, 6);
+}
+
+TEST_F(ControlFileRun, FileOpenRequestsReadControlFilesAndOpenImages)
+{
+    QFile other(run.path("OTHER.CTLX"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(R"(<r><i id="imageIn" src="second.png"/></r>)");
+    other.close();
+    EXPECT_EQ(runDriver({"--close-status", "1", "--file-open", run.path("OTHER.CTLX")}), 0);
+    EXPECT_TRUE(run.output.contains("pendingFile=" + run.path("OTHER.CTLX")));
+    EXPECT_TRUE(run.output.contains("imageIn=" + run.path("second.png")));
+
+    EXPECT_EQ(runDriver({"--close-status", "1", "--file-open", run.path("missing.ctlx")}), 0);
+    EXPECT_TRUE(run.output.contains("imageIn=" + run.path("in.png"))) << run.output.toStdString();
+    EXPECT_TRUE(
+        run.logText().contains("Unable to open XML control file: " + run.path("missing.ctlx")));
+
+    EXPECT_EQ(runDriver({"--close-status", "1", "--file-open", run.path("photo.jpg")}), 0);
+    EXPECT_TRUE(run.output.contains("openImage=" + run.path("photo.jpg")));
+}
+
+/// The program itself refuses bad control-mode input with 12 and writes nothing.
+TEST(ProgramTest, BadControlModeInputEndsWith12AndWritesNothing)
+{
+    PngBuilder palette;
+    palette.colourType = 3;
+    palette.samples = {0};
+    palette.palette = {1, 2, 3};
+    PngBuilder good;
+    good.width = 64;
+    good.height = 64;
+    good.samples.assign(64 * 64 * 3, 9);
+    const QByteArray whole = good.encode();
+
+    const std::vector<std::pair<const char *, QByteArray>> inputs {
+        {"palette", palette.encode()},
+        {"truncated", whole.left(whole.size() / 2)},
+        {"huge-header", pngHeaderOnly(100000, 100000)}};
+    for (const auto &[name, bytes] : inputs) {
+        ProcessRun run;
+        QFile png(run.path("in.png"));
+        ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+        png.write(bytes);
+        png.close();
+        QFile control(run.path("job.xml"));
+        ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+        control.write(R"(<j><i id="imageIn" src="in.png"/><o id="imageOut" src="out.png"/></j>)");
+        control.close();
+        EXPECT_EQ(run.run(program, {"--xmlgp", run.path("job.xml")}), 12) << name;
+        EXPECT_FALSE(QFile::exists(run.path("out.png"))) << name;
+    }
+    {
+        ProcessRun run;
+        EXPECT_EQ(run.run(program, {"--xmlgp", run.path("missing.xml")}), 12);
+    }
+    {
+        ProcessRun run;
+        good.writeTo(run.path("in.png"));
+        QFile control(run.path("job.xml"));
+        ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+        control.write(R"(<j><i id="imageIn" src="in.png"/><o id="imageOut" src="out.png"></j>)");
+        control.close();
+        EXPECT_EQ(run.run(program, {"--xmlgp", run.path("job.xml")}), 12);
+        EXPECT_FALSE(QFile::exists(run.path("out.png")));
+    }
+}
+
+} // namespace
