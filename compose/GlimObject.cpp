@@ -194,8 +194,12 @@ bool GlimObject::saveFinalImage(const QString &fileName)
             QMessageBox::Ok);
         return false;
     }
-    file.write(finalJpeg_);
-    return file.commit();
+    // Flush here: the toolkit's commit does not notice a failed flush of buffered bytes and would
+    // replace the earlier file with a truncated one.
+    const bool written = file.write(finalJpeg_) == finalJpeg_.size() && file.flush();
+    if (!written)
+        file.cancelWriting();
+    return file.commit() && written;
 }
 
 void GlimObject::reset()
