@@ -327,10 +327,10 @@ QVariant GlimImageObject::itemChange(GraphicsItemChange change, const QVariant &
         restartChangeTimer();
         break;
     case QGraphicsItem::ItemVisibleChange:
-        if (isVisible())
-            setHandlesVisible(false);
-        else
-            setHandlesVisible(editable_);
+        // The value is the coming visibility. The scene also sends "becoming visible" to an item
+        // that already is (when it polishes newly added items), so the current state says
+        // nothing; and a picture-less item keeps its handles hidden.
+        setHandlesVisible(value.toBool() && editable_ && !pixmap().isNull());
         break;
     default:
         break;

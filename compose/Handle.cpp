@@ -24,20 +24,22 @@ constexpr qreal kGlyphWidth = 2.2;
 constexpr qreal kArrowHead = 4.5;
 
 /// A filled arrow head with its tip at `tip`, pointing along `direction` (radians).
-void drawArrowHead(QPainter &painter, const QPointF &tip, qreal direction)
+void drawArrowHead(QPainter &painter, const QPointF &tip, qreal direction,
+                   qreal length = kArrowHead)
 {
-    const QPointF back(qCos(direction) * kArrowHead, qSin(direction) * kArrowHead);
+    const QPointF back(qCos(direction) * length, qSin(direction) * length);
     const QPointF side(-back.y() * 0.8, back.x() * 0.8);
     painter.drawPolygon(QPolygonF({tip, tip - back + side, tip - back - side}));
 }
 
 /// A straight arrow from `from` to `to` with a head at `to`.
-void drawArrow(QPainter &painter, const QPointF &from, const QPointF &to)
+void drawArrow(QPainter &painter, const QPointF &from, const QPointF &to,
+               qreal headLength = kArrowHead)
 {
     const QPointF d = to - from;
     const qreal direction = qAtan2(d.y(), d.x());
-    painter.drawLine(from, to - QPointF(qCos(direction), qSin(direction)) * kArrowHead * 0.8);
-    drawArrowHead(painter, to, direction);
+    painter.drawLine(from, to - QPointF(qCos(direction), qSin(direction)) * headLength * 0.8);
+    drawArrowHead(painter, to, direction, headLength);
 }
 
 /// Two heads on one diagonal: resize.
@@ -72,12 +74,14 @@ void drawRotateGlyph(QPainter &painter)
 /// Four heads on a cross: move.
 void drawDragGlyph(QPainter &painter)
 {
-    const qreal reach = 9.0;
+    const qreal reach = 10.0;
+    const qreal head = 3.5;
     const QPointF c(kCentre, kCentre);
-    drawArrow(painter, c, c + QPointF(reach, 0));
-    drawArrow(painter, c, c - QPointF(reach, 0));
-    drawArrow(painter, c, c + QPointF(0, reach));
-    drawArrow(painter, c, c - QPointF(0, reach));
+    painter.setPen(QPen(kGlyphColour, kGlyphWidth * 0.7, Qt::SolidLine, Qt::FlatCap));
+    drawArrow(painter, c, c + QPointF(reach, 0), head);
+    drawArrow(painter, c, c - QPointF(reach, 0), head);
+    drawArrow(painter, c, c + QPointF(0, reach), head);
+    drawArrow(painter, c, c - QPointF(0, reach), head);
 }
 
 } // namespace

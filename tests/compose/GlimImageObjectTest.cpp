@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QGraphicsScene>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -284,6 +285,22 @@ TEST_F(GlimImageObjectTest, HandlesFollowEditabilityAndVisibility)
     EXPECT_TRUE(drag->isVisible());
     item->setImage(QPixmap(), QSizeF(-1, -1));
     EXPECT_FALSE(drag->isVisible());
+}
+
+TEST_F(GlimImageObjectTest, HandlesStayAsTheyWereWhenTheScenePolishesItsNewItems)
+{
+    GlimImageObject *shown = itemAtScaleOne(100, 100);
+    GlimImageObject *empty = makeItem();
+    // The scene tells newly added items that they become visible once it polishes them, in the
+    // event loop or before it first renders.
+    QImage target(400, 300, QImage::Format_ARGB32);
+    QPainter painter(&target);
+    scene_.render(&painter);
+    painter.end();
+    QTest::qWait(10);
+    EXPECT_TRUE(handleNear(scene_, topLeftOf(*shown))->isVisible());
+    empty->setPos(500, 500);
+    EXPECT_FALSE(handleNear(scene_, QPointF(500, 500))->isVisible());
 }
 
 TEST_F(GlimImageObjectTest, HandleScaleKeepsTheirScreenSize)
