@@ -4,11 +4,11 @@
 // counters give the encodings the search needed, the quality it kept and the file's bytes.
 
 #include "compose/ProcessorFinalImage.h"
+#include "testsupport/EllipseCutOut.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
-#include <QPainter>
 #include <QString>
 
 namespace {
@@ -22,28 +22,10 @@ QImage photo(const char *name)
     return QImage(QString::fromUtf8(GLIM_TESTDATA_DIR "/") + QString::fromUtf8(name));
 }
 
-/// The kite made transparent outside an ellipse and cropped to it.
+/// The kite inside an ellipse, as the masking side would hand it over.
 QImage kiteCutOut()
 {
-    QImage kite = photo("kite-2560x1600.jpg").convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (kite.isNull())
-        return kite;
-    const QRect ellipse(420, 180, 1700, 1240);
-    QImage alpha(kite.size(), QImage::Format_ARGB32_Premultiplied);
-    alpha.fill(Qt::transparent);
-    {
-        QPainter mask(&alpha);
-        mask.setRenderHint(QPainter::Antialiasing);
-        mask.setPen(Qt::NoPen);
-        mask.setBrush(Qt::black);
-        mask.drawEllipse(ellipse);
-    }
-    {
-        QPainter painter(&kite);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.drawImage(0, 0, alpha);
-    }
-    return kite.copy(ellipse).convertToFormat(QImage::Format_ARGB32);
+    return testsupport::ellipseCutOut(photo("kite-2560x1600.jpg"), QRect(420, 180, 1700, 1240));
 }
 
 void finalImagePipeline(benchmark::State &state)

@@ -67,28 +67,29 @@ QImage ProcessorFinalImage::sharpenedCutout()
 {
     if (settings.sharpenValue == 0 || isAborted())
         return settings.cutout;
-    QImage sharpened(settings.cutout.size(), QImage::Format_ARGB32);
     tessel::ProcessorSharpen sharpen;
-    sharpen.source = &settings.cutout;
-    sharpen.destination = &sharpened;
     sharpen.amount = float(settings.sharpenValue);
-    sharpen.start();
-    tessel::waitWithAbort(this, &sharpen);
-    return sharpened;
+    return runNested(sharpen, settings.cutout, QImage::Format_ARGB32);
 }
 
 QImage ProcessorFinalImage::blurredBackground()
 {
     if (settings.compressBackground == 0 || isAborted())
         return settings.background;
-    QImage blurred(settings.background.size(), QImage::Format_RGB32);
     tessel::ProcessorGauss<1, 1, 1, 1> blur;
-    blur.source = &settings.background;
-    blur.destination = &blurred;
     blur.sigma = float(settings.compressBackground);
-    blur.start();
-    tessel::waitWithAbort(this, &blur);
-    return blurred;
+    return runNested(blur, settings.background, QImage::Format_RGB32);
+}
+
+QImage ProcessorFinalImage::runNested(tessel::ProcessorThread &processor, const QImage &source,
+                                      QImage::Format format)
+{
+    QImage result(source.size(), format);
+    processor.source = &source;
+    processor.destination = &result;
+    processor.start();
+    tessel::waitWithAbort(this, &processor);
+    return result;
 }
 
 void ProcessorFinalImage::paintCanvas(QImage &canvas, const QImage &foreground,

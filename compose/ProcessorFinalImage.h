@@ -2,6 +2,7 @@
 
 #include "compose/CompositionSettings.h"
 #include "compose/processors/AbortableThread.h"
+#include "compose/processors/ProcessorThread.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -61,6 +62,10 @@ protected:
 private:
     QImage sharpenedCutout();
     QImage blurredBackground();
+    /// Runs `processor` (parameters set) from `source` into a new image of the source's size and
+    /// `format`, waiting for it with abort polls.
+    QImage runNested(tessel::ProcessorThread &processor, const QImage &source,
+                     QImage::Format format);
     void paintCanvas(QImage &canvas, const QImage &foreground, const QImage &background);
     void encodeAndDeliver(const QImage &canvas);
 

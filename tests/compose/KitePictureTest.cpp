@@ -6,12 +6,12 @@
 #include "compose/CutOutObject.h"
 #include "compose/GlimObject.h"
 #include "compose/ProcessorFinalImage.h"
+#include "testsupport/EllipseCutOut.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QGraphicsScene>
-#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -30,26 +30,9 @@ constexpr double kTolerance = 0.02;
 /// side hands a cut-out over (cropped to its pixels with alpha above 0).
 QPixmap kiteCutOut()
 {
-    QImage kite(QString::fromUtf8(GLIM_TESTDATA_DIR "/kite-2560x1600.jpg"));
-    if (kite.isNull())
-        return QPixmap();
-    kite = kite.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRect ellipse(420, 180, 1700, 1240);
-    {
-        QPainter painter(&kite);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QImage alpha(kite.size(), QImage::Format_ARGB32_Premultiplied);
-        alpha.fill(Qt::transparent);
-        QPainter mask(&alpha);
-        mask.setRenderHint(QPainter::Antialiasing);
-        mask.setPen(Qt::NoPen);
-        mask.setBrush(Qt::black);
-        mask.drawEllipse(ellipse);
-        mask.end();
-        painter.drawImage(0, 0, alpha);
-    }
-    return QPixmap::fromImage(kite.copy(ellipse));
+    const QImage kite(QString::fromUtf8(GLIM_TESTDATA_DIR "/kite-2560x1600.jpg"));
+    const QImage cutOut = testsupport::ellipseCutOut(kite, QRect(420, 180, 1700, 1240));
+    return cutOut.isNull() ? QPixmap() : QPixmap::fromImage(cutOut);
 }
 
 /// The qualities the search encoded: when the kept file lies more than the tolerance below the
