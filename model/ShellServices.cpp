@@ -1,0 +1,17 @@
+#include "model/ShellServices.h"
+
+namespace {
+
+ShellServices *installedServices = nullptr;
+
+} // namespace
+
+ShellServices *ShellServices::instance()
+{
+    return installedServices;
+}
+
+void ShellServices::install(ShellServices *services)
+{
+    installedServices = services;
+}
