@@ -23,6 +23,9 @@ TEST_F(ModelSessionTest, BurstOfThreeLeavesOnlyTheLastCutoutRunning)
     ASSERT_TRUE(QTest::qWaitFor([this] { return engine.waitUntilHeld(0); }, 5000));
     autoCut.cutoutNeededSlot(); // cancels the running one
     autoCut.cutoutNeededSlot(); // drops the queued second
+    // The superseded commands' ends do not count: still busy with the third.
+    EXPECT_TRUE(autoCut.isBusy());
+    EXPECT_EQ(busy.count(), 1);
     ASSERT_TRUE(drain());
     EXPECT_EQ(engineCalls(), (std::vector<std::string> {"NyGenerateMask", "NyGenerateMask"}));
     EXPECT_EQ(discarded.count(), 1);
