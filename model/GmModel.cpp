@@ -44,10 +44,8 @@ GmModel &GmModel::instance()
 }
 
 GmModel::GmModel()
-    : statusArray_(new GmStatusArray)
-    , autoCut_(new AutoCut(this))
-    , blendingStuff_(new BlendingStuff)
-    , segmentationStuff_(new SegmentationStuff(this))
+    : statusArray_(new GmStatusArray), autoCut_(new AutoCut(this)),
+      blendingStuff_(new BlendingStuff), segmentationStuff_(new SegmentationStuff(this))
 {
     qRegisterMetaType<SegmentationStuff *>("SegmentationStuff");
     NymaskThread::setUndoQuery([](GmModel *model) -> std::unique_ptr<NymaskCommand> {
@@ -166,6 +164,16 @@ NyImage GmModel::workspacePixels() const
         return NyImage {};
     const CvSourceImage::PixelView view = sourceImage_->workspaceView();
     return NyImage {view.width, view.height, view.bytesPerRow, NyFormatRgba8, view.pixels};
+}
+
+NyImage GmModel::prepareWorkspacePixels()
+{
+    if (sourceImage_ == nullptr)
+        return NyImage {};
+    sourceImage_->refreshPixmap();
+    if (sourceImage_->workspaceImage().isNull())
+        sourceImage_->ensureWorkspaceImage();
+    return workspacePixels();
 }
 
 void GmModel::submit(NymaskCommand *command, int mode)

@@ -111,6 +111,15 @@ public:
     /// The source image's working-resolution pixels as an engine record (format 1); empty
     /// without a source image or before the working image is built.
     NyImage workspacePixels() const;
+    /// Brings the source image's display and its working-resolution image up to date (building
+    /// the latter when missing) and answers workspacePixels(); empty without a source image.
+    NyImage prepareWorkspacePixels();
+    /// True while the model has a source image and no session was closed since `generation`
+    /// was read from sessionGeneration().
+    bool isSessionCurrent(int generation) const
+    {
+        return sourceImage_ != nullptr && generation == sessionGeneration_;
+    }
     /// Counts session closes: commands made for one session compare it to notice that the
     /// session was closed before they ran.
     int sessionGeneration() const { return sessionGeneration_; }

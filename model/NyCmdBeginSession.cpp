@@ -1,6 +1,5 @@
 #include "model/NyCmdBeginSession.h"
 
-#include "model/CvSourceImage.h"
 #include "model/EngineApi.h"
 #include "model/GmModel.h"
 #include "model/NyCmdEndSession.h"
@@ -22,14 +21,10 @@ QString NyCmdBeginSession::details() const
 
 bool NyCmdBeginSession::prepare()
 {
-    CvSourceImage *source = model()->sourceImage();
-    if (source == nullptr || model()->sessionGeneration() != sessionGeneration_)
+    if (!model()->isSessionCurrent(sessionGeneration_))
         return false;
     library_ = model()->libraryHandle();
-    source->refreshPixmap();
-    if (source->workspaceImage().isNull())
-        source->ensureWorkspaceImage();
-    pixels_ = model()->workspacePixels();
+    pixels_ = model()->prepareWorkspacePixels();
     target_ = model()->segmentationStuff();
     targetAlive_ = !target_.isNull();
     return true;
@@ -50,7 +45,7 @@ void NyCmdBeginSession::finish()
 {
     if (session_ == nullptr)
         return;
-    if (target_.isNull() || model()->sessionGeneration() != sessionGeneration_) {
+    if (target_.isNull() || !model()->isSessionCurrent(sessionGeneration_)) {
         // The session was closed while this one was being made: nobody will ever use it.
         model()->submit(new NyCmdEndSession(model(), session_, session_, nullptr, nullptr));
         return;

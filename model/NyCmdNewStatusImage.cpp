@@ -1,6 +1,5 @@
 #include "model/NyCmdNewStatusImage.h"
 
-#include "model/CvSourceImage.h"
 #include "model/EngineApi.h"
 #include "model/GmModel.h"
 #include "model/GmStatusArray.h"
@@ -16,14 +15,10 @@ NyCmdNewStatusImage::NyCmdNewStatusImage(GmModel *model)
 
 bool NyCmdNewStatusImage::prepare()
 {
-    CvSourceImage *source = model()->sourceImage();
-    if (source == nullptr || model()->sessionGeneration() != sessionGeneration_)
+    if (!model()->isSessionCurrent(sessionGeneration_))
         return false;
     library_ = model()->libraryHandle();
-    source->refreshPixmap();
-    if (source->workspaceImage().isNull())
-        source->ensureWorkspaceImage();
-    pixels_ = model()->workspacePixels();
+    pixels_ = model()->prepareWorkspacePixels();
     prepared_ = true;
     return true;
 }
@@ -35,7 +30,7 @@ void NyCmdNewStatusImage::execute()
 
 void NyCmdNewStatusImage::finish()
 {
-    if (!prepared_ || model()->sessionGeneration() != sessionGeneration_)
+    if (!prepared_ || !model()->isSessionCurrent(sessionGeneration_))
         return;
     model()->setStatusImage(image_);
     model()->statusArray()->refresh();

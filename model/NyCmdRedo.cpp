@@ -1,31 +1,16 @@
 #include "model/NyCmdRedo.h"
 
 #include "model/EngineApi.h"
-#include "model/GmModel.h"
-#include "model/GmStatusArray.h"
-#include "model/SegmentationStuff.h"
 
 #include <QCoreApplication>
 
 NyCmdRedo::NyCmdRedo(GmModel *model)
-    : NymaskCommand(model, QCoreApplication::translate("NyCmdRedo", "Redoing..."))
+    : NyCmdUndoStackStep(model, QCoreApplication::translate("NyCmdRedo", "Redoing..."),
+                         Statuses::Changed)
 {
 }
 
-bool NyCmdRedo::prepare()
+NyStatus NyCmdRedo::runOn(EngineApi &engine, NySession *session)
 {
-    session_ = model()->segmentationStuff()->session;
-    return session_ != nullptr;
-}
-
-void NyCmdRedo::execute()
-{
-    status_ = EngineApi::instance().redo(session_);
-}
-
-void NyCmdRedo::finish()
-{
-    throwIfLibraryFailed(status_);
-    model()->statusArray()->refresh();
-    model()->signalDirtyImageSlot();
+    return engine.redo(session);
 }

@@ -1,24 +1,13 @@
 #pragma once
 
-#include "model/NymaskCommand.h"
+#include "model/NyCmdUndoStackStep.h"
 
-#include "engine/interface/NyEngine.h"
-
-/// Re-applies the newest undone step of the image's engine session and refreshes the status
-/// display. Not cancellable; changes the document and the undo stack.
-class NyCmdRedo : public NymaskCommand
+/// Re-applies the newest undone step of the image's engine session.
+class NyCmdRedo : public NyCmdUndoStackStep
 {
 public:
     explicit NyCmdRedo(GmModel *model);
 
-    /// Takes the image's session; false when there is none.
-    bool prepare() override;
-    void execute() override;
-    void finish() override;
-    bool isCancellable() const override { return false; }
-    bool changesUndoStack() const override { return true; }
-
-private:
-    NySession *session_ = nullptr;
-    int status_ = 0;
+protected:
+    NyStatus runOn(EngineApi &engine, NySession *session) override;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/BlendingStuff.h"
 #include "model/CvSourceImage.h"
 #include "model/FakeEngine.h"
 #include "model/GmModel.h"
@@ -45,6 +46,15 @@ protected:
     void SetUp() override
     {
         qRegisterMetaType<const CvSourceImage *>();
+        // The model is one for the whole process: start every test from the same settings.
+        BlendOptions &blend = model().blendingStuff()->options;
+        blend.autoBlueWidthF_ = 0.75f;
+        blend.blendRatioF_ = 0.2f;
+        EDOs &edos = model().segmentationStuff()->edos;
+        edos.sensitivity = GmValue<int>(EDOs::initialSensitivity);
+        edos.width = GmValue<int>(EDOs::initialWidth);
+        edos.texture = GmValue<int>(EDOs::initialTexture);
+        edos.contrast = GmValue<int>(EDOs::initialContrast);
         queue = std::make_unique<NymaskThread>();
         panel_ = QObject::connect(&model(), &GmModel::sessionHasBegun, [this] {
             if (playEdgePanel)
