@@ -103,6 +103,24 @@ void PngBuilder::writeTo(const QString &path) const
     file.write(encode());
 }
 
+PngBuilder PngBuilder::paletteImage()
+{
+    PngBuilder image;
+    image.colourType = PNG_COLOR_TYPE_PALETTE;
+    image.samples = {0};
+    image.palette = {1, 2, 3};
+    return image;
+}
+
+PngBuilder PngBuilder::greyRgbSquare(int size, std::uint16_t value)
+{
+    PngBuilder image;
+    image.width = size;
+    image.height = size;
+    image.samples.assign(std::size_t(size) * std::size_t(size) * 3, value);
+    return image;
+}
+
 QByteArray pngHeaderOnly(std::uint32_t width, std::uint32_t height)
 {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);

@@ -21,6 +21,11 @@ struct PngBuilder
 
     QByteArray encode() const;
     void writeTo(const QString &path) const;
+
+    /// A 1 x 1 palette image (which the launch reader refuses).
+    static PngBuilder paletteImage();
+    /// A size x size 8-bit RGB image of one grey value.
+    static PngBuilder greyRgbSquare(int size, std::uint16_t value);
 };
 
 /// Only the signature and an IHDR chunk (with a correct checksum) of a width x height 8-bit RGB

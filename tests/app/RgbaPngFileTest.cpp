@@ -98,10 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RgbaPngFileTest, RefusedKindsAndDamagedFilesRaise)
 {
-    PngBuilder palette;
-    palette.colourType = 3;
-    palette.samples = {0};
-    palette.palette = {1, 2, 3};
+    const PngBuilder palette = PngBuilder::paletteImage();
     PngBuilder greyAlpha;
     greyAlpha.colourType = 4;
     greyAlpha.samples = {1, 2};
@@ -109,10 +106,7 @@ TEST_F(RgbaPngFileTest, RefusedKindsAndDamagedFilesRaise)
     lowDepth.colourType = 0;
     lowDepth.bitDepth = 4;
     lowDepth.samples = {3};
-    PngBuilder big;
-    big.width = 64;
-    big.height = 64;
-    big.samples.assign(64 * 64 * 3, 77);
+    const PngBuilder big = PngBuilder::greyRgbSquare(64, 77);
     const QByteArray whole = big.encode();
 
     const std::vector<std::pair<const char *, QByteArray>> files {

@@ -207,14 +207,8 @@ TEST_F(ControlFileRun, FileOpenRequestsReadControlFilesAndOpenImages)
 /// The program itself refuses bad control-mode input with 12 and writes nothing.
 TEST(ProgramTest, BadControlModeInputEndsWith12AndWritesNothing)
 {
-    PngBuilder palette;
-    palette.colourType = 3;
-    palette.samples = {0};
-    palette.palette = {1, 2, 3};
-    PngBuilder good;
-    good.width = 64;
-    good.height = 64;
-    good.samples.assign(64 * 64 * 3, 9);
+    const PngBuilder palette = PngBuilder::paletteImage();
+    const PngBuilder good = PngBuilder::greyRgbSquare(64, 9);
     const QByteArray whole = good.encode();
 
     const std::vector<std::pair<const char *, QByteArray>> inputs {
