@@ -7,6 +7,7 @@
 #include "model/ShellServices.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -54,7 +55,7 @@ public:
     WaitCursor()
     {
         if (qGuiApp != nullptr)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
     ~WaitCursor()
     {
@@ -77,7 +78,8 @@ QSize reducedSize(const QSize &size)
 {
     const double side = CvSourceImage::toolkitMaximumSide;
     const double factor = size.width() > size.height() ? side / size.width() : side / size.height();
-    return QSize(int(factor * size.width() + sideRoundUp), int(factor * size.height() + sideRoundUp));
+    return QSize(int(factor * size.width() + sideRoundUp),
+                 int(factor * size.height() + sideRoundUp));
 }
 
 // (v + 128) / 257 for every channel: 0 and 128 give 0, 129 gives 1, 65535 gives 255.
@@ -292,7 +294,7 @@ NyImage CvSourceImage::engineImage()
 {
     refreshPixmap();
     const PixelView &view = kind_ == Deep16 ? pixels16_ : pixels8_;
-    return NyImage{view.width, view.height, view.bytesPerRow, format_, view.pixels};
+    return NyImage {view.width, view.height, view.bytesPerRow, format_, view.pixels};
 }
 
 void CvSourceImage::allocateStorageLike(const CvSourceImage &other)
@@ -301,8 +303,7 @@ void CvSourceImage::allocateStorageLike(const CvSourceImage &other)
     case ToolkitImage:
         image_ = QImage(other.image_.size(), other.image_.format());
         if (!image_.isNull())
-            pixels8_ = {image_.width(), image_.height(), image_.bits(),
-                        int(image_.bytesPerLine())};
+            pixels8_ = {image_.width(), image_.height(), image_.bits(), int(image_.bytesPerLine())};
         break;
     case Buffer8:
         buffer8_ = allocate8(other.pixels8_.width, other.pixels8_.height);
@@ -400,18 +401,18 @@ QTransform CvSourceImage::exifOrientationMatrix(const QString &fileName)
 
 NyMaskRect CvSourceImage::engineImageOf(const QImage &image)
 {
-    return NyMaskRect{image.offset().x(), image.offset().y(), engineBufferOf(image)};
+    return NyMaskRect {image.offset().x(), image.offset().y(), engineBufferOf(image)};
 }
 
 NyImage CvSourceImage::engineBufferOf(const QImage &image)
 {
-    return NyImage{image.width(), image.height(), int(image.bytesPerLine()), formatCodeOf(image),
-                   const_cast<uchar *>(image.constBits())};
+    return NyImage {image.width(), image.height(), int(image.bytesPerLine()), formatCodeOf(image),
+                    const_cast<uchar *>(image.constBits())};
 }
 
 NyImage CvSourceImage::writableEngineBufferOf(QImage &image)
 {
     uchar *bits = image.bits();
-    return NyImage{image.width(), image.height(), int(image.bytesPerLine()), formatCodeOf(image),
-                   bits};
+    return NyImage {image.width(), image.height(), int(image.bytesPerLine()), formatCodeOf(image),
+                    bits};
 }

@@ -16,7 +16,8 @@
 /// Pixels live in one of three kinds:
 /// - `ToolkitImage` (0): read by the toolkit reader, turned upright by its EXIF orientation,
 ///   reduced to at most 1280 pixels on the longer side and held as a 32-bit ARGB `QImage`.
-/// - `Deep16` (1): a 16-bit RGB or RGBA PNG, or a 16-bit RGB TIFF, read directly and kept at 16 bits
+/// - `Deep16` (1): a 16-bit RGB or RGBA PNG, or a 16-bit RGB TIFF, read directly and kept at 16
+/// bits
 ///   per channel in an owned buffer (engine format 2), with an owned 8-bit copy for display.
 /// - `Buffer8` (2): an 8-bit buffer in the engine's format 1 that the caller owns (the control-file
 ///   launch mode); a copy of such an image owns its buffer.

@@ -30,7 +30,7 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // the jump target below hold only plain C data, so nothing that needs a destructor is ever jumped
 // over; the C++ objects (file handle, pixel buffer) live in the caller.
 
-void silentPngWarning(png_structp, png_const_charp) {}
+void silentPngWarning(png_structp, png_const_charp) { }
 
 [[noreturn]] void refusePng(png_structp png, png_const_charp)
 {
@@ -53,15 +53,14 @@ bool readPngHeader(png_structp png, png_infop info, std::FILE *file, PngHeader *
     png_set_sig_bytes(png, pngSignatureBytes);
     png_read_info(png, info);
     int interlace = 0;
-    png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth,
-                 &header->colourType, &interlace, nullptr, nullptr);
+    png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colourType,
+                 &interlace, nullptr, nullptr);
     return true;
 }
 
 // Reads every row (every pass when interlaced) straight into `pixels`, turned into the engine's
 // 16-bit layout by libpng's transforms: machine byte order, blue before red, alpha after.
-bool readPngPixels(png_structp png, png_infop info, const PngHeader *header,
-                   std::uint16_t *pixels)
+bool readPngPixels(png_structp png, png_infop info, const PngHeader *header, std::uint16_t *pixels)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -192,19 +191,20 @@ DeepImageReader::Image DeepImageReader::readPng(const char *path)
     if (!file || !isPngFile(file.get()))
         return {};
     PngReadStructs structs;
-    structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, refusePng,
-                                         silentPngWarning);
+    structs.png
+        = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, refusePng, silentPngWarning);
     if (structs.png == nullptr)
         return {};
     structs.info = png_create_info_struct(structs.png);
     if (structs.info == nullptr)
         return {};
 
-    PngHeader header{};
+    PngHeader header {};
     if (!readPngHeader(structs.png, structs.info, file.get(), &header))
         return {};
     const bool deepRgb = header.bitDepth == 16
-        && (header.colourType == PNG_COLOR_TYPE_RGB || header.colourType == PNG_COLOR_TYPE_RGB_ALPHA);
+        && (header.colourType == PNG_COLOR_TYPE_RGB
+            || header.colourType == PNG_COLOR_TYPE_RGB_ALPHA);
     if (!deepRgb || header.width > png_uint_32(std::numeric_limits<int>::max())
         || header.height > png_uint_32(std::numeric_limits<int>::max()))
         return {};

@@ -21,7 +21,7 @@ GmModel &GmModel::instance()
     return model;
 }
 
-GmModel::GmModel() : statusArray_(new GmStatusArray) {}
+GmModel::GmModel() : statusArray_(new GmStatusArray) { }
 
 GmModel::~GmModel()
 {

@@ -33,9 +33,9 @@ class GmModel : public QObject
 public:
     /// The repaint margin of `rectDirty`, applied by the canvas after scaling by the zoom.
     enum DirtyHint {
-        DirtyExact = 0,   ///< the rectangle exactly
+        DirtyExact = 0, ///< the rectangle exactly
         DirtyOutline = 1, ///< grown by 2 screen pixels on every side (outlines)
-        DirtyHandles = 2  ///< grown by 4.5 screen pixels on every side (handles)
+        DirtyHandles = 2 ///< grown by 4.5 screen pixels on every side (handles)
     };
     Q_ENUM(DirtyHint)
 

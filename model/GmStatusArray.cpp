@@ -36,7 +36,7 @@ QList<QRgb> buildColourTable()
 
 } // namespace
 
-GmStatusArray::GmStatusArray(QObject *parent) : QObject(parent) {}
+GmStatusArray::GmStatusArray(QObject *parent) : QObject(parent) { }
 
 GmStatusArray::~GmStatusArray() = default;
 

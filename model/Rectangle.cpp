@@ -44,8 +44,7 @@ void Rectangle::dragCornerTo(const ImagePointF &p)
     }
     if (hasArea(dirty))
         emit GmModel::instance().rectDirty(
-            ImageRectF(dirty.x(), dirty.y(), dirty.width(), dirty.height()),
-            GmModel::DirtyOutline);
+            ImageRectF(dirty.x(), dirty.y(), dirty.width(), dirty.height()), GmModel::DirtyOutline);
 }
 
 ImageRectF Rectangle::boundingRect() const

@@ -58,7 +58,7 @@ bool meets(const QRectF &a, const QRectF &b)
 
 } // namespace
 
-SegmentList::SegmentList() : bounds_(emptyBounds) {}
+SegmentList::SegmentList() : bounds_(emptyBounds) { }
 
 void SegmentList::build(const NySession *session)
 {

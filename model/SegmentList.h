@@ -19,7 +19,7 @@ class SegmentList
 public:
     struct Segment
     {
-        QRectF bounds;      ///< smallest and largest x and y of the polyline
+        QRectF bounds; ///< smallest and largest x and y of the polyline
         QPolygonF polyline; ///< image coordinates
     };
 

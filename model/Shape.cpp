@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-Shape::Shape() : pixelState_(new PixelState) {}
+Shape::Shape() : pixelState_(new PixelState) { }
 
 Shape::~Shape()
 {
