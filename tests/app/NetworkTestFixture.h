@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/AppLogger.h"
+#include "app/HttpRequest.h"
+#include "app/LocalHttpServer.h"
+#include "app/ShellTestFolders.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+/// Readable QStrings in the suite's failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+/// Common ground of the update and news tests: a private home with its own settings store and
+/// log, a local HTTP server, and short transfer limits so that a hung or oversized transfer ends
+/// within a fraction of a second.
+class NetworkTestFixture : public ::testing::Test
+{
+protected:
+    static constexpr int ShortTimeoutMs = 300;
+    static constexpr qint64 SmallBodyCap = 4096;
+    static constexpr int WaitMs = 5000;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    /// A request for the server's page `path`; every address handed out is checked to be local.
+    std::unique_ptr<HttpRequest> makeRequest(const QString &url, const QString &name,
+                                             HttpRequest::AnswerCache cache);
+
+    /// Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
+    static bool waitUntil(const std::function<bool()> &done, int timeoutMs = WaitMs);
+    /// Runs the event loop for `ms` milliseconds.
+    static void spin(int ms);
+
+    /// The texts of the log lines (without their time prefix) written since the test began.
+    QStringList logLines() const;
+    /// True when some log line contains `text`.
+    bool logContains(const QString &text) const;
+    int logCount(const QString &text) const;
+
+    /// Writes a value to the test's settings store and saves it.
+    static void writeSetting(const QString &key, const QVariant &value);
+    static QVariant readSetting(const QString &key);
+
+    static void expectLocal(const QString &url);
+
+    ShellTestFolders m_folders;
+    LocalHttpServer m_server;
+    HttpRequest::Limits m_limits {ShortTimeoutMs, SmallBodyCap};
+
+private:
+    std::unique_ptr<AppLogger> m_logger;
+};
