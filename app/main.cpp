@@ -1,1 +1,6 @@
-int main(){return 0;}
+#include "app/StartUp.h"
+
+int main(int argc, char **argv)
+{
+    return StartUp::run(argc, argv);
+}

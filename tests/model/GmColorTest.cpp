@@ -1,5 +1,6 @@
 #include "model/GmColor.h"
 #include "model/NamedColors.h"
+#include "testsupport/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
