@@ -6,8 +6,10 @@
 #include "app/CvAppOptions.h"
 #include "app/CvApplication.h"
 #include "app/ProductInfo.h"
+#include "app/UpdateBoxes.h"
 #include "app/VendorInfo.h"
 #include "app/WebAddresses.h"
+#include "app/WebBrowser.h"
 #include "workspace/CvAppStyle.h"
 
 #include <QFile>
@@ -59,10 +61,8 @@ QString fileUrlOf(const QString &path)
 } // namespace
 
 CvApp::CvApp(const ProductInfo *product, int launchMode)
-    : vendor_(VendorInfo::instance)
-    , product_(product)
-    , launchMode_(launchMode)
-    , hasNewsPage_(!WebAddresses(*VendorInfo::instance, *product).newsPage().isEmpty())
+    : vendor_(VendorInfo::instance), product_(product), launchMode_(launchMode),
+      hasNewsPage_(!WebAddresses(*VendorInfo::instance, *product).newsPage().isEmpty())
 {
     currentApp = this;
     services_ = std::make_unique<AppShellServices>(*this);
@@ -75,6 +75,8 @@ CvApp::~CvApp()
     delete translator_;
     delete application_;
     delete settings_;
+    delete updateRequest_;
+    delete newsRequest_;
     if (currentApp == this)
         currentApp = nullptr;
 }
@@ -102,6 +104,7 @@ void CvApp::run(int &argc, char **argv)
     translator_ = new QTranslator;
     loadTranslations();
     options_ = new CvAppOptions;
+    createRequests(updatePageUrl(), newsPageUrl());
     startLogging();
     qRegisterMetaType<QPolygonF>("QPolygonF");
     qRegisterMetaType<QPainterPath>("QPainterPath");
@@ -158,10 +161,12 @@ QString CvApp::helpRoot() const
 {
     QSettings fallback;
     const QSettings &store = settings_ ? *settings_ : fallback;
-    const QString value =
-        store.value(QStringLiteral("HelpRoot"),
-                    QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/Help").toString())
-            .toString();
+    const QString value
+        = store
+              .value(
+                  QStringLiteral("HelpRoot"),
+                  QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/Help").toString())
+              .toString();
     if (value.startsWith(QLatin1Char('/')))
         return fileUrlOf(value);
     if (value.indexOf(QLatin1Char(':')) == 1 || QUrl(value).scheme().isEmpty())
@@ -173,11 +178,11 @@ QString CvApp::tutorialsUrl() const
 {
     QSettings fallback;
     const QSettings &store = settings_ ? *settings_ : fallback;
-    const QString value =
-        store
-            .value(QStringLiteral("TutorialsRoot"),
-                   QCoreApplication::applicationDirPath() + QStringLiteral("/Tutorials/index.htm"))
-            .toString();
+    const QString value = store
+                              .value(QStringLiteral("TutorialsRoot"),
+                                     QCoreApplication::applicationDirPath()
+                                         + QStringLiteral("/Tutorials/index.htm"))
+                              .toString();
     if (QFile::exists(value))
         return fileUrlOf(value);
     return supportPageUrl();
@@ -206,9 +211,8 @@ void CvApp::loadTranslation(const QString &fileName)
 
 void CvApp::showAbout(QWidget *parent)
 {
-    QMessageBox::information(
-        parent, product_->title,
-        tr("Version: %1 (%2)").arg(AppKeys::version, AppKeys::buildNumber));
+    QMessageBox::information(parent, product_->title,
+                             tr("Version: %1 (%2)").arg(AppKeys::version, AppKeys::buildNumber));
 }
 
 QString CvApp::updatePageUrl() const
@@ -288,7 +292,8 @@ void CvApp::startLogging()
     if (!logger->hasStream())
         return;
     logger->installMessageHandler();
-    logger->writeLine(QStringLiteral("Version: %1 (%2)").arg(AppKeys::version, AppKeys::buildNumber));
+    logger->writeLine(
+        QStringLiteral("Version: %1 (%2)").arg(AppKeys::version, AppKeys::buildNumber));
     logger->writeLine(QString());
 }
 
@@ -313,4 +318,83 @@ void CvApp::takeLibraryPath()
     paths.removeAll(libraries);
     paths.prepend(libraries);
     QCoreApplication::setLibraryPaths(paths);
+}
+
+// Update and news checks.
+
+namespace {
+
+const QString outOfDateMark = QStringLiteral("notuptodate");
+constexpr uint remindAfterDays = 1;
+constexpr int firstUnavailableStatus = 400;
+
+} // namespace
+
+void CvApp::createRequests(const QString &updateUrl, const QString &newsUrl,
+                           HttpRequest::Limits limits)
+{
+    delete updateRequest_;
+    delete newsRequest_;
+    newsRequest_ = nullptr;
+    updateRequest_
+        = new HttpRequest(updateUrl, AppKeys::updatePrefix, HttpRequest::NoAnswerCache, limits);
+    connect(updateRequest_, &HttpRequest::response, this, &CvApp::updateCheckerCallbackSlot);
+    if (newsUrl.isEmpty())
+        return;
+    newsRequest_ = new HttpRequest(newsUrl, AppKeys::newsPrefix, HttpRequest::CacheAnswers, limits);
+    connect(newsRequest_, &HttpRequest::response, this, &CvApp::newsCheckerCallbackSlot);
+    connect(newsRequest_, &HttpRequest::httpStatusCode, this,
+            &CvApp::newsCheckerHttpStatusCodeSlot);
+}
+
+void CvApp::openNewsPage()
+{
+    WebBrowser::open(QUrl(newsPageUrl()));
+}
+
+void CvApp::checkForUpdate()
+{
+    WebBrowser::open(QUrl(updatePageUrl()));
+}
+
+void CvApp::checkForNews()
+{
+    if (!newsRequest_)
+        return;
+    openNewsPage();
+    newsRequest_->get(true);
+}
+
+bool CvApp::updateCheckerCallbackSlot(const QString &text, bool /*forced*/)
+{
+    if (!text.contains(outOfDateMark))
+        return true;
+    if (UpdateBoxes::offerDownload(mainWindow(), product_->title) == UpdateBoxes::Accepted) {
+        UpdateBoxes::announceExit(mainWindow(), product_->title);
+        WebBrowser::open(QUrl(downloadPageUrl()));
+        if (QWidget *window = mainWindow())
+            window->close();
+    } else if (updateRequest_) {
+        updateRequest_->supress(remindAfterDays);
+    }
+    return true;
+}
+
+bool CvApp::newsCheckerCallbackSlot(const QString & /*text*/, bool forced)
+{
+    if (forced)
+        return true;
+    if (UpdateBoxes::offerNews(mainWindow(), product_->title) == UpdateBoxes::Accepted) {
+        openNewsPage();
+        return true;
+    }
+    if (newsRequest_)
+        newsRequest_->supress(remindAfterDays);
+    return false;
+}
+
+void CvApp::newsCheckerHttpStatusCodeSlot(int code)
+{
+    hasNewsPage_ = code < firstUnavailableStatus;
+    emit newsAvailability(hasNewsPage_);
 }

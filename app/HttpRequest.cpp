@@ -27,12 +27,14 @@ void writeLog(const QString &line)
         log->writeLine(line);
 }
 
-/// True for the errors that mean no complete HTTP answer arrived: the network and proxy layers
-/// (1..199) and the protocol layer (300..399). Content and server errors carry an HTTP status.
+/// True for the errors that mean no complete HTTP answer arrived: the network layer (refused,
+/// closed, timed out, cancelled...) and a malformed answer. The other errors stand for an HTTP
+/// status (400 included, which the toolkit files as a protocol error) and are judged by it.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     const int code = error;
-    return (code > 0 && code < 200) || (code >= 300 && code < 400);
+    return (code > 0 && code < 100) || error == QNetworkReply::ProtocolUnknownError
+        || error == QNetworkReply::ProtocolFailure;
 }
 
 /// The body as text: up to its first zero byte, read as UTF-8.

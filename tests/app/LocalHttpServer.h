@@ -56,10 +56,11 @@ private:
     void readRequest(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Route &route);
 
-    QTcpServer m_server;
     QMap<QString, Route> m_routes;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QList<QPair<QPointer<QTcpSocket>, Route>> m_held;
     QStringList m_paths;
     QStringList m_hosts;
+    // Last, so that its connections (and their handlers) go before the state they use.
+    QTcpServer m_server;
 };

@@ -4,6 +4,7 @@
 #include "app/HttpRequest.h"
 #include "app/LocalHttpServer.h"
 #include "app/ShellTestFolders.h"
+#include "testsupport/QtPrinters.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -12,13 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
-
-/// Readable QStrings in the suite's failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 /// Common ground of the update and news tests: a private home with its own settings store and
 /// log, a local HTTP server, and short transfer limits so that a hung or oversized transfer ends
