@@ -61,8 +61,10 @@ QString fileUrlOf(const QString &path)
 } // namespace
 
 CvApp::CvApp(const ProductInfo *product, int launchMode)
-    : vendor_(VendorInfo::instance), product_(product), launchMode_(launchMode),
-      hasNewsPage_(!WebAddresses(*VendorInfo::instance, *product).newsPage().isEmpty())
+    : vendor_(VendorInfo::instance)
+    , product_(product)
+    , launchMode_(launchMode)
+    , hasNewsPage_(!WebAddresses(*VendorInfo::instance, *product).newsPage().isEmpty())
 {
     currentApp = this;
     services_ = std::make_unique<AppShellServices>(*this);
@@ -161,12 +163,10 @@ QString CvApp::helpRoot() const
 {
     QSettings fallback;
     const QSettings &store = settings_ ? *settings_ : fallback;
-    const QString value
-        = store
-              .value(
-                  QStringLiteral("HelpRoot"),
-                  QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/Help").toString())
-              .toString();
+    const QString value =
+        store.value(QStringLiteral("HelpRoot"),
+                    QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/Help").toString())
+            .toString();
     if (value.startsWith(QLatin1Char('/')))
         return fileUrlOf(value);
     if (value.indexOf(QLatin1Char(':')) == 1 || QUrl(value).scheme().isEmpty())
@@ -178,11 +178,11 @@ QString CvApp::tutorialsUrl() const
 {
     QSettings fallback;
     const QSettings &store = settings_ ? *settings_ : fallback;
-    const QString value = store
-                              .value(QStringLiteral("TutorialsRoot"),
-                                     QCoreApplication::applicationDirPath()
-                                         + QStringLiteral("/Tutorials/index.htm"))
-                              .toString();
+    const QString value =
+        store
+            .value(QStringLiteral("TutorialsRoot"),
+                   QCoreApplication::applicationDirPath() + QStringLiteral("/Tutorials/index.htm"))
+            .toString();
     if (QFile::exists(value))
         return fileUrlOf(value);
     return supportPageUrl();
@@ -211,8 +211,9 @@ void CvApp::loadTranslation(const QString &fileName)
 
 void CvApp::showAbout(QWidget *parent)
 {
-    QMessageBox::information(parent, product_->title,
-                             tr("Version: %1 (%2)").arg(AppKeys::version, AppKeys::buildNumber));
+    QMessageBox::information(
+        parent, product_->title,
+        tr("Version: %1 (%2)").arg(AppKeys::version, AppKeys::buildNumber));
 }
 
 QString CvApp::updatePageUrl() const
@@ -292,8 +293,7 @@ void CvApp::startLogging()
     if (!logger->hasStream())
         return;
     logger->installMessageHandler();
-    logger->writeLine(
-        QStringLiteral("Version: %1 (%2)").arg(AppKeys::version, AppKeys::buildNumber));
+    logger->writeLine(QStringLiteral("Version: %1 (%2)").arg(AppKeys::version, AppKeys::buildNumber));
     logger->writeLine(QString());
 }
 
