@@ -220,6 +220,7 @@ class HttpRequestFailureTest : public HttpRequestTest,
 TEST_P(HttpRequestFailureTest, IsLoggedAndEmitsNoAnswerAndSetsNoSilence)
 {
     const FailureCase &c = GetParam();
+    m_limits.transferTimeoutMs = ShortTimeoutMs;
     m_server.setRoute(PagePath, c.route);
     m_server.setRoute("elsewhere.htm", page(200, "OK", "<html>notuptodate</html>"));
     const QString url = c.refused ? LocalHttpServer::refusedUrl(PagePath) : m_server.url(PagePath);
@@ -323,8 +324,6 @@ class HttpRequestOrderTest : public HttpRequestTest, public ::testing::WithParam
 TEST_P(HttpRequestOrderTest, NewsWaitsForTheUpdateRequestToEnd)
 {
     const OrderCase &c = GetParam();
-    // Long enough for the update request to stay unanswered through several deferrals.
-    m_limits.transferTimeoutMs = WaitMs;
     Route held = c.update;
     held.delivery = Delivery::Hold;
     m_server.setRoute("update.htm", held);
@@ -360,6 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HttpRequestTest, NewsGoesOutAfterAHungUpdateRequestTimesOut)
 {
+    m_limits.transferTimeoutMs = ShortTimeoutMs;
     m_server.setRoute("update.htm", heldForEver());
     m_server.setRoute(PagePath, page(200, "OK", "<html>news</html>"));
     auto update = makeRequest(m_server.url("update.htm"), "Update", HttpRequest::NoAnswerCache);
@@ -375,6 +375,7 @@ TEST_F(HttpRequestTest, NewsGoesOutAfterAHungUpdateRequestTimesOut)
 
 TEST_F(HttpRequestTest, DeletingARequestWithItsReplyOutstandingIsQuiet)
 {
+    m_limits.transferTimeoutMs = ShortTimeoutMs;
     m_server.setRoute(PagePath, heldForEver());
     auto request = makeRequest(m_server.url(PagePath), "News", HttpRequest::CacheAnswers);
     record(*request);

@@ -15,14 +15,16 @@
 #include <memory>
 
 /// Common ground of the update and news tests: a private home with its own settings store and
-/// log, a local HTTP server, and short transfer limits so that a hung or oversized transfer ends
-/// within a fraction of a second.
+/// log, a local HTTP server, and small transfer limits so that an oversized transfer ends at
+/// once. The timeout is generous (the suites run beside others on a busy machine); the tests of
+/// a hung transfer lower it to `ShortTimeoutMs`.
 class NetworkTestFixture : public ::testing::Test
 {
 protected:
     static constexpr int ShortTimeoutMs = 300;
+    static constexpr int TimeoutMs = 4000;
     static constexpr qint64 SmallBodyCap = 4096;
-    static constexpr int WaitMs = 5000;
+    static constexpr int WaitMs = 10000;
 
     void SetUp() override;
     void TearDown() override;
@@ -50,7 +52,7 @@ protected:
 
     ShellTestFolders m_folders;
     LocalHttpServer m_server;
-    HttpRequest::Limits m_limits {ShortTimeoutMs, SmallBodyCap};
+    HttpRequest::Limits m_limits {TimeoutMs, SmallBodyCap};
 
 private:
     std::unique_ptr<AppLogger> m_logger;
