@@ -332,6 +332,11 @@ struct StatusCase
     bool available;
 };
 
+void PrintTo(const StatusCase &c, std::ostream *out)
+{
+    *out << c.status;
+}
+
 class NewsStatusTest : public UpdateCheckTest, public ::testing::WithParamInterface<StatusCase>
 {
 };
