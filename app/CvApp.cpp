@@ -6,8 +6,10 @@
 #include "app/CvAppOptions.h"
 #include "app/CvApplication.h"
 #include "app/ProductInfo.h"
+#include "app/UpdateBoxes.h"
 #include "app/VendorInfo.h"
 #include "app/WebAddresses.h"
+#include "app/WebBrowser.h"
 #include "workspace/CvAppStyle.h"
 
 #include <QFile>
@@ -73,6 +75,8 @@ CvApp::~CvApp()
     delete translator_;
     delete application_;
     delete settings_;
+    delete updateRequest_;
+    delete newsRequest_;
     if (currentApp == this)
         currentApp = nullptr;
 }
@@ -100,6 +104,7 @@ void CvApp::run(int &argc, char **argv)
     translator_ = new QTranslator;
     loadTranslations();
     options_ = new CvAppOptions;
+    createRequests(updatePageUrl(), newsPageUrl());
     startLogging();
     qRegisterMetaType<QPolygonF>("QPolygonF");
     qRegisterMetaType<QPainterPath>("QPainterPath");
@@ -313,4 +318,83 @@ void CvApp::takeLibraryPath()
     paths.removeAll(libraries);
     paths.prepend(libraries);
     QCoreApplication::setLibraryPaths(paths);
+}
+
+// Update and news checks.
+
+namespace {
+
+const QString outOfDateMark = QStringLiteral("notuptodate");
+constexpr uint remindAfterDays = 1;
+constexpr int firstUnavailableStatus = 400;
+
+} // namespace
+
+void CvApp::createRequests(const QString &updateUrl, const QString &newsUrl,
+                           HttpRequest::Limits limits)
+{
+    delete updateRequest_;
+    delete newsRequest_;
+    newsRequest_ = nullptr;
+    updateRequest_
+        = new HttpRequest(updateUrl, AppKeys::updatePrefix, HttpRequest::NoAnswerCache, limits);
+    connect(updateRequest_, &HttpRequest::response, this, &CvApp::updateCheckerCallbackSlot);
+    if (newsUrl.isEmpty())
+        return;
+    newsRequest_ = new HttpRequest(newsUrl, AppKeys::newsPrefix, HttpRequest::CacheAnswers, limits);
+    connect(newsRequest_, &HttpRequest::response, this, &CvApp::newsCheckerCallbackSlot);
+    connect(newsRequest_, &HttpRequest::httpStatusCode, this,
+            &CvApp::newsCheckerHttpStatusCodeSlot);
+}
+
+void CvApp::openNewsPage()
+{
+    WebBrowser::open(QUrl(newsPageUrl()));
+}
+
+void CvApp::checkForUpdate()
+{
+    WebBrowser::open(QUrl(updatePageUrl()));
+}
+
+void CvApp::checkForNews()
+{
+    if (!newsRequest_)
+        return;
+    openNewsPage();
+    newsRequest_->get(true);
+}
+
+bool CvApp::updateCheckerCallbackSlot(const QString &text, bool /*forced*/)
+{
+    if (!text.contains(outOfDateMark))
+        return true;
+    if (UpdateBoxes::offerDownload(mainWindow(), product_->title) == UpdateBoxes::Accepted) {
+        UpdateBoxes::announceExit(mainWindow(), product_->title);
+        WebBrowser::open(QUrl(downloadPageUrl()));
+        if (QWidget *window = mainWindow())
+            window->close();
+    } else if (updateRequest_) {
+        updateRequest_->supress(remindAfterDays);
+    }
+    return true;
+}
+
+bool CvApp::newsCheckerCallbackSlot(const QString & /*text*/, bool forced)
+{
+    if (forced)
+        return true;
+    if (UpdateBoxes::offerNews(mainWindow(), product_->title) == UpdateBoxes::Accepted) {
+        openNewsPage();
+        return true;
+    }
+    if (newsRequest_)
+        newsRequest_->supress(remindAfterDays);
+    return false;
+}
+
+void CvApp::newsCheckerHttpStatusCodeSlot(int code)
+{
+    hasNewsPage_ = code < firstUnavailableStatus;
+    emit newsAvailability(hasNewsPage_);
 }

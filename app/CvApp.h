@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/HttpRequest.h"
+
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -25,6 +27,10 @@ class VendorInfo;
 /// While it lives it is the shell's ShellServices (launch mode, options, title, log, warning box,
 /// help folder). CvAppStandAlone is the concrete class that main() makes.
 ///
+/// Update and news checks: the update request and (when the product has a news page) the news
+/// request are made by run(); their answers come to the slots below, which ask the user through
+/// boxes parented by the main window and open pages through WebBrowser.
+///
 /// Folders: "HelpRoot", "TutorialsRoot" and "TransDir" in the user's settings, by default the
 /// "Help" folder, "Tutorials/index.htm" and the folder itself beside the executable.
 ///
@@ -45,8 +51,8 @@ public:
     using ImageOpener = std::function<void(const QString &path)>;
 
     CvApp(const ProductInfo *product, int launchMode);
-    /// Deletes the options, the translator, the toolkit application object and the settings; the
-    /// main window is left alone.
+    /// Deletes the options, the translator, the toolkit application object, the settings and the
+    /// update and news requests; the main window is left alone.
     ~CvApp() override;
 
     /// The application object, or null while none exists.
@@ -105,6 +111,19 @@ public:
     bool hasNewsPage() const { return hasNewsPage_; }
     void setHasNewsPage(bool has) { hasNewsPage_ = has; }
 
+    // Update and news checks.
+
+    /// The update request (for `updateUrl`) and, when `newsUrl` is not empty, the news request,
+    /// connected to the slots below; run() makes them for the update and news pages. Requests
+    /// made before are replaced.
+    void createRequests(const QString &updateUrl, const QString &newsUrl,
+                        HttpRequest::Limits limits = HttpRequest::Limits());
+    /// Null until createRequests(); the news request stays null without a news page.
+    HttpRequest *updateRequest() const { return updateRequest_; }
+    HttpRequest *newsRequest() const { return newsRequest_; }
+    /// Opens the news page in the web browser.
+    void openNewsPage();
+
     /// The main-window builder and the image opener of the program (installed once, before run).
     static void setMainWindowFactory(MainWindowFactory factory);
     static void setImageOpener(ImageOpener opener);
@@ -116,6 +135,27 @@ public:
     /// differs from the user's: removes the group "UI" and "PersistVersion" and stores the
     /// machine's "ID" as the user's. Nothing when the machine-wide "ID" is absent or empty.
     static void checkInstallation(QSettings &machine, QSettings &user);
+
+signals:
+    /// Whether the news page answered with a status below 400.
+    void newsAvailability(bool available);
+
+public slots:
+    /// Opens the update page in the web browser.
+    void checkForUpdate();
+    /// With a news request: opens the news page and fetches it forced, so that the current page
+    /// counts as read without a question.
+    void checkForNews();
+    /// The update page's answer: when it contains "notuptodate", offers the download; "Download
+    /// Now" opens the download page and closes the main window, otherwise the update request is
+    /// silenced for a day. Returns true.
+    bool updateCheckerCallbackSlot(const QString &text, bool forced);
+    /// The news page's answer: forced, true at once; otherwise offers the news. "Yes" opens the
+    /// page and returns true (the page is then cached), otherwise the news request is silenced
+    /// for a day and the result is false.
+    bool newsCheckerCallbackSlot(const QString &text, bool forced);
+    /// The news page's status: hasNewsPage() becomes `code` < 400 and newsAvailability tells it.
+    void newsCheckerHttpStatusCodeSlot(int code);
 
 private:
     void loadTranslations();
@@ -134,4 +174,6 @@ private:
     CvAppOptions *options_ = nullptr;
     bool hasNewsPage_;
     std::unique_ptr<AppShellServices> services_;
+    HttpRequest *updateRequest_ = nullptr;
+    HttpRequest *newsRequest_ = nullptr;
 };
