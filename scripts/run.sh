@@ -10,10 +10,9 @@ build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIM_BUILD_TESTS=ON -DGLIM_BUILD_BENCH=ON
 cmake --build "$build" -j "$(nproc)"
 
-if [ -x "$build/app/glimit" ]; then
-    exec "$build/app/glimit" "$@"
-fi
-echo "run: the desktop program is not built yet; built every library, test and benchmark in $build."
+# The application shell (build/release/app/glimit) exists, but it has no main window yet: started
+# interactively it would open nothing. Until it has one, show the engine at work instead.
+echo "run: the desktop program has no main window yet; built every library, test and benchmark in $build."
 if [ -x "$build/bench/engine_harness" ] && [ -x scripts/harness-demo.sh ]; then
     exec bash scripts/harness-demo.sh "$build"
 fi
