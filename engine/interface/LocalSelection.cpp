@@ -4,6 +4,7 @@
 #include "engine/interface/StatusEdit.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace classification {
@@ -104,24 +105,34 @@ void floodSeeds(SelectionFlood &flood, const IntArray &labels, const nymask::Mas
         }
 }
 
-/// The labels found under the seeds, as a bit set over the span from the smallest to the
-/// largest of them: its size follows the labels present, not the running label total.
+/// The labels found under the seeds. A bit set over the span from the smallest to the largest of
+/// them (a level's labels form one run) when that span is no wider than the image, otherwise the
+/// sorted distinct labels: its size follows the labels present, not the running label total.
 class TouchedLabels
 {
 public:
-    explicit TouchedLabels(const std::vector<int> &labels)
+    TouchedLabels(std::vector<int> labels, std::size_t pixelCount)
     {
         if (labels.empty())
             return;
         const auto [lowest, highest] = std::minmax_element(labels.begin(), labels.end());
         lowest_ = *lowest;
-        bits_.assign(std::size_t(*highest) - std::size_t(*lowest) + 1, 0);
+        const std::size_t span = std::size_t(*highest) - std::size_t(*lowest) + 1;
+        if (span > pixelCount) {
+            std::sort(labels.begin(), labels.end());
+            labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+            sparse_ = std::move(labels);
+            return;
+        }
+        bits_.assign(span, 0);
         for (int label : labels)
             bits_[std::size_t(label - lowest_)] = 1;
     }
 
     bool contains(int label) const
     {
+        if (!sparse_.empty())
+            return std::binary_search(sparse_.begin(), sparse_.end(), label);
         return label >= lowest_ && std::size_t(label - lowest_) < bits_.size()
             && bits_[std::size_t(label - lowest_)];
     }
@@ -129,6 +140,7 @@ public:
 private:
     int lowest_ = 0;
     std::vector<char> bits_;
+    std::vector<int> sparse_;
 };
 
 /// Pixels beside the selection that carry a touched label, then floods from each of them.
@@ -194,7 +206,9 @@ void selectLocal(SessionState &state, const ByteArray &status, const nymask::Mas
             seedLabels.push_back(label);
     });
     steps.report(0.25f);
-    growOverTouchedLabels(state, flood, state.levelLabels, TouchedLabels(seedLabels));
+    growOverTouchedLabels(
+        state, flood, state.levelLabels,
+        TouchedLabels(std::move(seedLabels), std::size_t(state.levelLabels.size())));
     steps.report(0.75f);
 }
 
