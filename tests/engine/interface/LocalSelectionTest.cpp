@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ struct LocalCase
     Drawing stroke; ///< '#' painted
     Drawing expected; ///< 'x' selected
 };
+
+void PrintTo(const LocalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class LocalSelection : public ::testing::TestWithParam<LocalCase>
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -35,6 +36,11 @@ struct VoteCase
     std::vector<int> levels;
     std::vector<int> expected;
 };
+
+void PrintTo(const VoteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RegionVote : public ::testing::TestWithParam<VoteCase>
 {
