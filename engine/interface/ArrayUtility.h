@@ -114,15 +114,6 @@ blitz::Array<T, 2> viewKeepingIndices(blitz::Array<T, 2> array, const Rect &r)
     return subarrayKeepingIndices(array, r);
 }
 
-/// View of `array` over `r` re-indexed from (0, 0).
-template<class T>
-blitz::Array<T, 2> subarrayReindexed(blitz::Array<T, 2> &array, const Rect &r)
-{
-    blitz::Array<T, 2> view = array(r);
-    view.reindexSelf(Index2(0, 0));
-    return view;
-}
-
 /// Reallocates `array` when its extent differs from r's, then bases it at r's lower corner.
 template<class T>
 void resizeTo(blitz::Array<T, 2> &array, const Rect &r)

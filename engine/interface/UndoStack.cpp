@@ -45,17 +45,6 @@ void UndoStack::addStep(StepPtr step)
     undoSequence_.push_back(std::move(step));
 }
 
-UndoStack::StepPtr UndoStack::removeLastElement()
-{
-    if (undoSequence_.empty())
-        return nullptr;
-    StepPtr last = std::move(undoSequence_.back());
-    undoSequence_.pop_back();
-    if (!last)
-        --undoCount_;
-    return last;
-}
-
 void UndoStack::undo(DirtyDomain &dirty)
 {
     if (undoCount_.load() == 0)

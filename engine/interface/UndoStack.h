@@ -50,12 +50,6 @@ public:
     /// when no group is open (undo count 0); the step is then deleted.
     void addStep(StepPtr step);
 
-    /// Takes the last element off the undo sequence without deleting it: for an operation that
-    /// appended its step and then failed to make the change. Returns the step, or null when the
-    /// sequence is empty or ends with a group's marker; a marker taken off closes its (empty)
-    /// group, so the undo count drops by one.
-    StepPtr removeLastElement();
-
     /// Undoes the newest group (its steps newest first) and moves it onto the redo list; nothing
     /// when there is no group. A step that throws stays in the undo sequence, leaving the group
     /// split between the two lists, and the exception goes on.

@@ -74,7 +74,6 @@ TEST(ArrayViews, ViewKeepsTheImagesIndicesAndSharesStorage)
     // A view of a view still addresses the whole image's indices.
     ByteArray inner = viewKeepingIndices(view, Rect(Index2(12, 25), Index2(16, 31)));
     EXPECT_EQ(inner(15, 30), 9);
-    EXPECT_EQ(subarrayReindexed(image, r)(0, 0), 7);
 }
 
 TEST(ArrayViews, ResizeToBasesAtTheLowerCorner)

@@ -336,40 +336,6 @@ TEST(UndoStack, RollbackRestoresTheCountsBeforeTheGroupExceptRedo)
     EXPECT_EQ(journal.take(), (Calls {"u:a"}));
 }
 
-TEST(UndoStack, RemovingTheLastElementHandsTheStepBack)
-{
-    Journal journal;
-    UndoStack stack(UndoStack::sessionMaxGroups);
-    DirtyDomain dirty;
-    stack.beginGroup();
-    stack.addStep(step(journal, "a"));
-    stack.addStep(step(journal, "b"));
-    UndoStack::StepPtr taken = stack.removeLastElement();
-    ASSERT_NE(taken, nullptr);
-    EXPECT_EQ(journal.live, 2);
-    EXPECT_EQ(stack.undoCount(), 1);
-    stack.undo(dirty);
-    EXPECT_EQ(journal.take(), (Calls {"u:a"}));
-    taken.reset();
-    EXPECT_EQ(journal.take(), (Calls {"~b"}));
-}
-
-TEST(UndoStack, RemovingAMarkerClosesItsGroup)
-{
-    Journal journal;
-    UndoStack stack(UndoStack::sessionMaxGroups);
-    DirtyDomain dirty;
-    EXPECT_EQ(stack.removeLastElement(), nullptr);
-    stack.beginGroup();
-    stack.addStep(step(journal, "a"));
-    stack.beginGroup();
-    EXPECT_EQ(stack.removeLastElement(), nullptr);
-    EXPECT_EQ(stack.undoCount(), 1);
-    stack.undo(dirty);
-    EXPECT_EQ(journal.take(), (Calls {"u:a"}));
-    EXPECT_EQ(stack.undoCount(), 0);
-}
-
 TEST(UndoStack, StepsNeedAnOpenGroup)
 {
     Journal journal;
