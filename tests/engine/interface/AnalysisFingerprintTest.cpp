@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -261,24 +262,24 @@ std::vector<Fingerprint> recordedFor(const char *photo)
     return out;
 }
 
-class AnalysisFingerprint : public ::testing::TestWithParam<const char *>
+class AnalysisFingerprint : public ::testing::TestWithParam<std::tuple<const char *, int>>
 {
 };
 
-TEST_P(AnalysisFingerprint, EveryProductMatchesTheRecordWithOneAndEightThreads)
+TEST_P(AnalysisFingerprint, EveryProductMatchesTheRecord)
 {
-    const char *photo = GetParam();
+    const auto [photo, threads] = GetParam();
     const std::vector<Fingerprint> expected = recordedFor(photo);
     ASSERT_FALSE(expected.empty()) << "no fingerprints recorded for " << photo;
-    for (int threads : threadCounts) {
-        const std::vector<Fingerprint> actual = fingerprintsOf(photo, threads);
-        ASSERT_EQ(actual.size(), expected.size()) << threads << " threads";
-        for (std::size_t i = 0; i < actual.size(); ++i)
-            EXPECT_EQ(actual[i], expected[i]) << threads << " threads";
-    }
+    const std::vector<Fingerprint> actual = fingerprintsOf(photo, threads);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        EXPECT_EQ(actual[i], expected[i]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Photographs, AnalysisFingerprint, ::testing::ValuesIn(photos));
+INSTANTIATE_TEST_SUITE_P(PhotographsAndThreads, AnalysisFingerprint,
+                         ::testing::Combine(::testing::ValuesIn(photos),
+                                            ::testing::ValuesIn(threadCounts)));
 
 /// Prints the table of fingerprints of the present build (one thread), ready to paste.
 TEST(AnalysisFingerprintRecord, DISABLED_PrintFingerprints)
