@@ -454,7 +454,8 @@ class Watershed::BucketFlood
 {
 public:
     BucketFlood(FloodGrid &grid, LabelTable &table, BucketQueue &queue, int levelOffset)
-        : grid_(grid), table_(table), queue_(queue), offset_(effectiveOffset(levelOffset))
+        : grid_(grid), table_(table), queue_(queue), offset_(effectiveOffset(levelOffset)),
+          waiting_(elementSpan(grid), kNothingWaiting)
     {
         const int row = grid.rowStride();
         const int column = grid.columnStride();
@@ -486,19 +487,42 @@ public:
     }
 
 private:
-    /// Queues the 8-neighbours of x that carry another label, in the order column - 1,
+    /// waiting_ of a pixel for which nothing has been queued.
+    static constexpr std::uint16_t kNothingWaiting = 0;
+
+    static std::size_t elementSpan(const FloodGrid &grid)
+    {
+        if (grid.empty())
+            return 0;
+        return std::size_t(grid.rows() - 1) * std::size_t(grid.rowStride())
+            + std::size_t(grid.columns() - 1) * std::size_t(grid.columnStride()) + 1;
+    }
+
+    /// Queues the 8-neighbours of x that are still to be flooded, in the order column - 1,
     /// column + 1, row - 1, row + 1, then the diagonals below and above, for a path with
     /// bottleneck d. A step is bounded by the higher flooding level of its two pixels.
+    ///
+    /// Two kinds of candidate are left out because they could never enter their pixel, so the
+    /// labels come out as if they had been queued and skipped when popped:
+    /// - a pixel that carries a label already keeps it;
+    /// - while a pixel waits, every candidate queued for it is still waiting (the first one popped
+    ///   enters it), and a candidate of at least the same priority that was queued earlier leaves
+    ///   first: the queue always pops its highest bucket, first in first out. waiting_ holds the
+    ///   highest priority queued for each pixel, plus one.
     void pushNeighbours(int x, int d)
     {
-        const int ownLabel = grid_.label(x);
         const int ownLevel = grid_.level(x, 1);
         for (const int step : steps_) {
             const int y = x + step;
-            if (grid_.label(y) == ownLabel)
+            if (grid_.label(y) != -1)
                 continue;
             const int lv = std::max(ownLevel, int(grid_.level(y, 1))) + offset_;
-            queue_.push(BucketEntry {x, y, std::min(d, lv)});
+            const int priority = std::min(d, lv);
+            std::uint16_t &waiting = waiting_[std::size_t(y)];
+            if (waiting > priority)
+                continue;
+            waiting = static_cast<std::uint16_t>(priority + 1);
+            queue_.push(BucketEntry {x, y, priority});
         }
     }
 
@@ -507,6 +531,7 @@ private:
     BucketQueue &queue_;
     int offset_;
     std::array<int, 8> steps_ {};
+    std::vector<std::uint16_t> waiting_;
 };
 
 Watershed::BucketFloodState::BucketFloodState(const Pixel3Array &levels, IntArray labels,

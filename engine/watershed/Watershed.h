@@ -100,7 +100,11 @@ public:
 
     /// The bucket flood: floods every -1 pixel of the state's label image in place, with new
     /// labels from the state's label table. Seeds of equal byte 0 start in storage order;
-    /// candidates of equal priority are entered in the order they were queued.
+    /// candidates of equal priority are entered in the order they were queued. Candidates that
+    /// could never enter their pixel (it is labelled already, or an earlier candidate of at least
+    /// the same priority waits for it) are not queued at all, which leaves the labels as they
+    /// would be and only saves queue work; the number of pops, and with it the progress reports,
+    /// follow the candidates actually queued.
     ///
     /// Throws std::invalid_argument before any label changes when a -1 pixel lies on the label
     /// image's outermost ring, the level offset is negative, the label table's cap or next is
