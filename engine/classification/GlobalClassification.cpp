@@ -4,6 +4,7 @@
 #include "engine/interface/FaultInjection.h"
 #include "engine/watershed/Watershed.h"
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -26,6 +27,8 @@ constexpr float kFinestLevelShare = 0.5f;
 /// The pixel passes report at the start of rows whose index has these bits clear.
 constexpr int kHistogramReportRowMask = 0x7FF;
 constexpr int kPartitionReportRowMask = 0x3FF;
+/// Rows per work item of the partition.
+constexpr int kPartitionBandRows = 32;
 /// The cell passes report every this many cells.
 constexpr int kSubsampleReportInterval = 65535;
 
@@ -204,27 +207,46 @@ int GlobalClassification<unsigned char, 6, int>::partition(int level, IntArray &
     const int firstRow = features_.lbound(0);
     const int firstColumn = features_.lbound(1);
     const int rows = features_.extent(0);
-    // As in the histogram pass, neighbouring pixels mostly share their cell.
-    bool haveLast = false;
-    CellKey lastKey {};
-    int lastLabel = kNoClass;
-    for (int r = firstRow; r < firstRow + rows; ++r) {
-        if ((r & kPartitionReportRowMask) == 0)
-            scope.report(float(r - firstRow) / float(rows));
-        int *out = &labels(r, firstColumn);
+    const int endRow = firstRow + rows;
+
+    // Rows are independent: bands of them go to the worker pool, and the dispenser reports at the
+    // start of every 1024th row as it hands out the band holding it, so reports stay in row order.
+    int nextRow = firstRow;
+    const auto take = [&](int &bandStart) {
+        if (nextRow >= endRow)
+            return false;
+        bandStart = nextRow;
+        nextRow = std::min(endRow, nextRow + kPartitionBandRows);
+        for (int r = bandStart; r < nextRow; ++r) {
+            if ((r & kPartitionReportRowMask) == 0)
+                scope.report(float(r - firstRow) / float(rows));
+        }
+        return true;
+    };
+    const auto labelBand = [&](int bandStart) {
+        const int bandEnd = std::min(endRow, bandStart + kPartitionBandRows);
+        // As in the histogram pass, neighbouring pixels mostly share their cell.
+        bool haveLast = false;
+        CellKey lastKey {};
+        int lastLabel = kNoClass;
         const auto outStride = labels.stride(1);
-        forEachInRow(features_, r, [&](const Pixel6 &pixel) {
-            const CellKey key = keyAt(pixel, level);
-            if (!haveLast || key != lastKey) {
-                const int cell = map.find(key);
-                lastLabel = cell < 0 ? kNoClass : map[cell].label;
-                lastKey = key;
-                haveLast = true;
-            }
-            *out = lastLabel;
-            out += outStride;
-        });
-    }
+        for (int r = bandStart; r < bandEnd; ++r) {
+            int *out = &labels(r, firstColumn);
+            forEachInRow(features_, r, [&](const Pixel6 &pixel) {
+                const CellKey key = keyAt(pixel, level);
+                if (!haveLast || key != lastKey) {
+                    const int cell = map.find(key);
+                    lastLabel = cell < 0 ? kNoClass : map[cell].label;
+                    lastKey = key;
+                    haveLast = true;
+                }
+                *out = lastLabel;
+                out += outStride;
+            });
+        }
+    };
+    WorkerPool pool;
+    pool.run<int>(take, labelBand);
     return partitionCount(level);
 }
 

@@ -32,7 +32,8 @@ template<class Component, int Channels, class Label> class GlobalClassification;
 /// never depend on the number of worker threads, on timing, or on addresses.
 ///
 /// Threads: call every member from one thread (the analysis thread). classify() floods the
-/// levels on a worker pool and joins it before it returns or throws.
+/// levels and partition() labels bands of rows on a worker pool; each joins it before it returns
+/// or throws.
 template<> class GlobalClassification<unsigned char, 6, int>
 {
 public:
@@ -71,10 +72,12 @@ public:
     /// partition count of that level.
     ///
     /// `labels` must cover the feature image's domain (same indices); only that domain is
-    /// written. Before a classification the count is kUnset and pixels receive kNoClass. Reports
-    /// at the start of every 1024th row. Throws std::out_of_range for another level,
-    /// std::invalid_argument when `labels` does not cover the domain (nothing is written then),
-    /// NyExCancel from a progress report (rows before it are written).
+    /// written. Before a classification the count is kUnset and pixels receive kNoClass. Bands of
+    /// rows are labelled on the worker pool (joined before return). Reports at the start of every
+    /// 1024th row, in row order, as the band holding that row is handed out. Throws
+    /// std::out_of_range for another level, std::invalid_argument when `labels` does not cover the
+    /// domain (nothing is written then), NyExCancel from a progress report (the bands handed out
+    /// before it are written), the C string WorkerPool::failureMessage when a worker fails.
     int partition(int level, tessel::utility::IntArray &labels,
                   tessel::utility::ProgressScope scope) const;
 
