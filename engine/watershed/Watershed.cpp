@@ -55,7 +55,7 @@ private:
     float shown_ = 0.0f;
 };
 
-/// The loop that all floods share. `Flood` supplies label(e), seedLevel(e), startBasin(e) and
+/// The loop that all floods share. `Flood` supplies unlabelled(e), seedLevel(e), startBasin(e) and
 /// the queue: queueEmpty(), queueSize(), topPriority(), popAndProcess().
 template<class Flood>
 void runFlood(Flood &flood, const std::vector<int> &seeds, ProgressScope &scope)
@@ -63,7 +63,7 @@ void runFlood(Flood &flood, const std::vector<int> &seeds, ProgressScope &scope)
     FloodProgress progress(scope);
     std::size_t next = 0;
     auto skipLabelledSeeds = [&]() {
-        while (next < seeds.size() && flood.label(seeds[next]) != -1)
+        while (next < seeds.size() && !flood.unlabelled(seeds[next]))
             ++next;
     };
 
@@ -130,7 +130,7 @@ public:
     {
     }
 
-    int label(int element) const { return grid_.label(element); }
+    bool unlabelled(int element) const { return grid_.label(element) == -1; }
     int seedLevel(int element) const { return grid_.level(element, 1); }
 
     bool queueEmpty() const { return queue_.empty(); }
@@ -309,7 +309,7 @@ public:
     {
     }
 
-    int label(int cell) const { return map_[cell].label; }
+    bool unlabelled(int cell) const { return map_[cell].label == -1; }
     unsigned seedLevel(int cell) const { return map_[cell].count; }
 
     bool queueEmpty() const { return queue_.empty(); }
@@ -455,7 +455,7 @@ class Watershed::BucketFlood
 public:
     BucketFlood(FloodGrid &grid, LabelTable &table, BucketQueue &queue, int levelOffset)
         : grid_(grid), table_(table), queue_(queue), offset_(effectiveOffset(levelOffset)),
-          waiting_(elementSpan(grid), kNothingWaiting)
+          cells_(cellsOf(grid))
     {
         const int row = grid.rowStride();
         const int column = grid.columnStride();
@@ -463,7 +463,7 @@ public:
                   row - column, row + column, -row - column, -row + column};
     }
 
-    int label(int element) const { return grid_.label(element); }
+    bool unlabelled(int element) const { return cells_[std::size_t(element)].waiting != kEntered; }
     int seedLevel(int element) const { return grid_.level(element, 0); }
 
     bool queueEmpty() const { return queue_.empty(); }
@@ -472,57 +472,78 @@ public:
 
     void startBasin(int seed)
     {
-        grid_.label(seed) = table_.newLabel();
-        pushNeighbours(seed, seedLevel(seed));
+        const int label = table_.newLabel();
+        enter(seed, label);
+        pushNeighbours(seed, label, seedLevel(seed));
     }
 
     void popAndProcess()
     {
         const BucketEntry entry = queue_.pop();
-        int &toLabel = grid_.label(entry.to);
-        if (toLabel == -1) {
-            toLabel = grid_.label(entry.from);
-            pushNeighbours(entry.to, entry.priority);
+        if (unlabelled(entry.to)) {
+            enter(entry.to, entry.from);
+            pushNeighbours(entry.to, entry.from, entry.priority);
         }
     }
 
 private:
-    /// waiting_ of a pixel for which nothing has been queued.
+    /// What the flood needs of a pixel while it runs, in one place: the highest priority queued
+    /// for it plus one (kNothingWaiting when none, kEntered once it carries a label, barriers
+    /// included) and its flooding level (byte 1 of the level image).
+    struct Cell
+    {
+        std::uint16_t waiting;
+        std::uint8_t level;
+    };
     static constexpr std::uint16_t kNothingWaiting = 0;
+    /// Above every priority plus one, so that one comparison turns away every candidate for a
+    /// labelled pixel.
+    static constexpr std::uint16_t kEntered = 0xFFFF;
 
-    static std::size_t elementSpan(const FloodGrid &grid)
+    static std::vector<Cell> cellsOf(const FloodGrid &grid)
     {
         if (grid.empty())
-            return 0;
-        return std::size_t(grid.rows() - 1) * std::size_t(grid.rowStride())
+            return {};
+        const std::size_t span = std::size_t(grid.rows() - 1) * std::size_t(grid.rowStride())
             + std::size_t(grid.columns() - 1) * std::size_t(grid.columnStride()) + 1;
+        std::vector<Cell> cells(span, Cell {kEntered, 0});
+        grid.forEachElement([&](int element, bool) {
+            cells[std::size_t(element)] = Cell {
+                grid.label(element) == -1 ? kNothingWaiting : kEntered, grid.level(element, 1)};
+        });
+        return cells;
+    }
+
+    void enter(int element, int label)
+    {
+        cells_[std::size_t(element)].waiting = kEntered;
+        grid_.label(element) = label;
     }
 
     /// Queues the 8-neighbours of x that are still to be flooded, in the order column - 1,
     /// column + 1, row - 1, row + 1, then the diagonals below and above, for a path with
-    /// bottleneck d. A step is bounded by the higher flooding level of its two pixels.
+    /// bottleneck d. A step is bounded by the higher flooding level of its two pixels. The entry's
+    /// from carries x's label rather than x itself: labels never change once given, so entering
+    /// the pixel needs no second look at x.
     ///
     /// Two kinds of candidate are left out because they could never enter their pixel, so the
     /// labels come out as if they had been queued and skipped when popped:
     /// - a pixel that carries a label already keeps it;
     /// - while a pixel waits, every candidate queued for it is still waiting (the first one popped
     ///   enters it), and a candidate of at least the same priority that was queued earlier leaves
-    ///   first: the queue always pops its highest bucket, first in first out. waiting_ holds the
-    ///   highest priority queued for each pixel, plus one.
-    void pushNeighbours(int x, int d)
+    ///   first: the queue always pops its highest bucket, first in first out.
+    void pushNeighbours(int x, int label, int d)
     {
-        const int ownLevel = grid_.level(x, 1);
+        const int ownLevel = cells_[std::size_t(x)].level;
         for (const int step : steps_) {
             const int y = x + step;
-            if (grid_.label(y) != -1)
-                continue;
-            const int lv = std::max(ownLevel, int(grid_.level(y, 1))) + offset_;
+            Cell &cell = cells_[std::size_t(y)];
+            const int lv = std::max(ownLevel, int(cell.level)) + offset_;
             const int priority = std::min(d, lv);
-            std::uint16_t &waiting = waiting_[std::size_t(y)];
-            if (waiting > priority)
+            if (cell.waiting > priority)
                 continue;
-            waiting = static_cast<std::uint16_t>(priority + 1);
-            queue_.push(BucketEntry {x, y, priority});
+            cell.waiting = static_cast<std::uint16_t>(priority + 1);
+            queue_.push(BucketEntry {label, y, priority});
         }
     }
 
@@ -531,7 +552,7 @@ private:
     BucketQueue &queue_;
     int offset_;
     std::array<int, 8> steps_ {};
-    std::vector<std::uint16_t> waiting_;
+    std::vector<Cell> cells_;
 };
 
 Watershed::BucketFloodState::BucketFloodState(const Pixel3Array &levels, IntArray labels,
