@@ -330,7 +330,8 @@ TEST(EngineHandles, CountQueriesWriteOnlyOnSuccess)
     EXPECT_EQ(NyNumAvailableUndo(nullptr, &n), NyErrNullSession);
     EXPECT_EQ(NyNumAvailableRedo(nullptr, &n), NyErrNullSession);
     EXPECT_EQ(n, 1234);
-    EXPECT_EQ(NyNumAvailableUndo(e.session, nullptr), NyErrException);
+    EXPECT_EQ(NyNumAvailableUndo(e.session, nullptr), NyErrArgument);
+    EXPECT_EQ(NyNumAvailableRedo(e.session, nullptr), NyErrArgument);
     EXPECT_EQ(NyBeginUndoStep(e.session), NyOk) << "a null count pointer fails nothing";
 }
 
