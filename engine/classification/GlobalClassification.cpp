@@ -2,6 +2,7 @@
 
 #include "engine/classification/WorkerPool.h"
 #include "engine/interface/FaultInjection.h"
+#include "engine/watershed/CellNeighbours.h"
 #include "engine/watershed/Watershed.h"
 
 #include <algorithm>
@@ -27,6 +28,8 @@ constexpr float kFinestLevelShare = 0.5f;
 /// The pixel passes report at the start of rows whose index has these bits clear.
 constexpr int kHistogramReportRowMask = 0x7FF;
 constexpr int kPartitionReportRowMask = 0x3FF;
+/// Cells per work item of the neighbour lookups.
+constexpr int kNeighbourBlockCells = 4096;
 /// Rows per work item of the partition.
 constexpr int kPartitionBandRows = 32;
 /// The cell passes report every this many cells.
@@ -113,8 +116,10 @@ template<int Levels> class GlobalClassification<unsigned char, 6, int>::Watershe
 {
 public:
     Watershedder(std::array<int, Levels> &partitionCounts, std::array<LevelMap, Levels> &levelMaps,
+                 const std::array<CellNeighbours, Levels> &neighbours,
                  std::array<LabelTable, Levels> &labelTables)
-        : partitionCounts_(partitionCounts), levelMaps_(levelMaps), labelTables_(labelTables)
+        : partitionCounts_(partitionCounts), levelMaps_(levelMaps), neighbours_(neighbours),
+          labelTables_(labelTables)
     {
     }
 
@@ -123,13 +128,14 @@ public:
         const auto index = static_cast<std::size_t>(level);
         // The flood's seed list and queue grow with the level's cells.
         nymask::FaultInjection::noteAllocation();
-        partitionCounts_[index]
-            = Watershed::floodCells(levelMaps_[index], labelTables_[index], ProgressScope());
+        partitionCounts_[index] = Watershed::floodCells(levelMaps_[index], neighbours_[index],
+                                                        labelTables_[index], ProgressScope());
     }
 
 private:
     std::array<int, Levels> &partitionCounts_;
     std::array<LevelMap, Levels> &levelMaps_;
+    const std::array<CellNeighbours, Levels> &neighbours_;
     std::array<LabelTable, Levels> &labelTables_;
 };
 
@@ -177,9 +183,42 @@ void GlobalClassification<unsigned char, 6, int>::buildHistograms(ProgressScope 
 
 void GlobalClassification<unsigned char, 6, int>::floodLevels()
 {
-    nextLevel_ = kLevelCount - 1;
     WorkerPool pool;
-    const Watershedder<kLevelCount> watershedder(partitionCounts_, levelMaps_, labelTables_);
+
+    // 1. The neighbours of every cell of every level, looked up in blocks of cells on the pool:
+    //    the level-0 flood dominates the stage, and without the lookups it is mostly queue work.
+    std::array<CellNeighbours, kLevelCount> neighbours;
+    for (int level = 0; level < kLevelCount; ++level)
+        neighbours[std::size_t(level)] = CellNeighbours(levelMaps_[std::size_t(level)]);
+    struct Block
+    {
+        int level;
+        int first;
+    };
+    int nextBlockLevel = 0;
+    int nextBlockCell = 0;
+    const auto takeBlock = [&](Block &block) {
+        while (nextBlockLevel < kLevelCount
+               && nextBlockCell >= levelMaps_[std::size_t(nextBlockLevel)].size()) {
+            ++nextBlockLevel;
+            nextBlockCell = 0;
+        }
+        if (nextBlockLevel == kLevelCount)
+            return false;
+        block = Block {nextBlockLevel, nextBlockCell};
+        nextBlockCell += kNeighbourBlockCells;
+        return true;
+    };
+    pool.run<Block>(takeBlock, [&](const Block &block) {
+        const LevelMap &map = levelMaps_[std::size_t(block.level)];
+        neighbours[std::size_t(block.level)].lookUp(
+            map, block.first, std::min(map.size(), block.first + kNeighbourBlockCells));
+    });
+
+    // 2. One flood per level.
+    nextLevel_ = kLevelCount - 1;
+    const Watershedder<kLevelCount> watershedder(partitionCounts_, levelMaps_, neighbours,
+                                                 labelTables_);
     pool.run<int>([this](int &level) { return takeLevel(level); }, watershedder);
 }
 

@@ -304,8 +304,9 @@ void Watershed::floodInner(ImageFloodState &state, ProgressScope scope)
 class Watershed::CellFlood
 {
 public:
-    CellFlood(LevelMap &map, LabelTable &table, EntryHeap<CellQueueEntry> &queue)
-        : map_(map), table_(table), queue_(queue)
+    CellFlood(LevelMap &map, const CellNeighbours &neighbours, LabelTable &table,
+              EntryHeap<CellQueueEntry> &queue)
+        : map_(map), neighbours_(neighbours), table_(table), queue_(queue)
     {
     }
 
@@ -332,40 +333,27 @@ public:
         }
     }
 
-    /// Queues the occupied neighbours of cell x with another label: for each key component in
-    /// order, the cell one below, then the cell one above. Every step out of x is bounded by half
-    /// of x's count.
+    /// Queues the occupied neighbours of cell x with another label, in neighbourhood order (for
+    /// each key component, the cell one below, then the cell one above). Every step out of x is
+    /// bounded by half of x's count.
     void pushNeighbours(int x, unsigned d, int a, int b)
     {
         const int ownLabel = map_[x].label;
         const unsigned lv = map_[x].count >> 1;
-        const CellQueueEntry step {x, 0, std::min(d, lv), lv >= d ? a + 1 : 0, b + 1};
-        CellKey key = map_[x].key;
-        for (std::size_t c = 0; c < key.size(); ++c) {
-            const unsigned char own = key[c];
-            if (own > 0) {
-                key[c] = static_cast<unsigned char>(own - 1);
-                pushIfOther(key, ownLabel, step);
-            }
-            if (own < 255) {
-                key[c] = static_cast<unsigned char>(own + 1);
-                pushIfOther(key, ownLabel, step);
-            }
-            key[c] = own;
+        CellQueueEntry step {x, 0, std::min(d, lv), lv >= d ? a + 1 : 0, b + 1};
+        const int *neighbours = neighbours_.of(x);
+        for (int k = 0; k < CellNeighbours::kPerCell; ++k) {
+            const int y = neighbours[k];
+            if (y == CellNeighbours::kNone || map_[y].label == ownLabel)
+                continue;
+            step.to = y;
+            queue_.push(step);
         }
     }
 
 private:
-    void pushIfOther(const CellKey &key, int ownLabel, CellQueueEntry entry)
-    {
-        const int y = map_.find(key);
-        if (y < 0 || map_[y].label == ownLabel)
-            return;
-        entry.to = y;
-        queue_.push(entry);
-    }
-
     LevelMap &map_;
+    const CellNeighbours &neighbours_;
     LabelTable &table_;
     EntryHeap<CellQueueEntry> &queue_;
 };
@@ -373,6 +361,17 @@ private:
 int Watershed::floodCells(LevelMap &map, LabelTable &table, ProgressScope scope)
 {
     requireUsableTable(table);
+    CellNeighbours neighbours(map);
+    neighbours.lookUp(map, 0, map.size());
+    return floodCells(map, neighbours, table, scope);
+}
+
+int Watershed::floodCells(LevelMap &map, const CellNeighbours &neighbours, LabelTable &table,
+                          ProgressScope scope)
+{
+    requireUsableTable(table);
+    if (neighbours.cellCount() != map.size())
+        throw std::invalid_argument("watershed: the neighbour table belongs to another map");
 
     std::vector<int> seeds;
     for (int cell = 0; cell < map.size(); ++cell) {
@@ -383,7 +382,7 @@ int Watershed::floodCells(LevelMap &map, LabelTable &table, ProgressScope scope)
                      [&map](int a, int b) { return map[a].count > map[b].count; });
 
     EntryHeap<CellQueueEntry> queue;
-    CellFlood flood(map, table, queue);
+    CellFlood flood(map, neighbours, table, queue);
     runFlood(flood, seeds, scope);
     return table.next;
 }
