@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace classification {
 
@@ -28,6 +30,9 @@ constexpr float kFinestLevelShare = 0.5f;
 /// The pixel passes report at the start of rows whose index has these bits clear.
 constexpr int kHistogramReportRowMask = 0x7FF;
 constexpr int kPartitionReportRowMask = 0x3FF;
+/// Bands of rows per worker in the level-0 count: a few, so that the pool stays busy, but not
+/// many, since every band's cells are merged on one thread.
+constexpr int kCountBandsPerWorker = 2;
 /// Cells per work item of the neighbour lookups.
 constexpr int kNeighbourBlockCells = 4096;
 /// Rows per work item of the partition.
@@ -69,19 +74,13 @@ template<class Array, class Visit> void forEachInRow(Array &array, int row, Visi
         visit(*element);
 }
 
-/// Level 0: counts every pixel's key, in storage order.
-void countPixels(const Pixel6Array &features, LevelMap &map, ProgressScope scope)
+/// Counts the keys of rows first .. end - 1 into `map`, in storage order.
+void countRows(const Pixel6Array &features, int first, int end, LevelMap &map)
 {
-    if (features.numElements() == 0)
-        return;
-    const int firstRow = features.lbound(0);
-    const int rows = features.extent(0);
     // Neighbouring pixels often share their key; remembering the last cell saves most lookups.
     int lastCell = -1;
     CellKey lastKey {};
-    for (int r = firstRow; r < firstRow + rows; ++r) {
-        if ((r & kHistogramReportRowMask) == 0)
-            scope.report(float(r - firstRow) / float(rows));
+    for (int r = first; r < end; ++r) {
         forEachInRow(features, r, [&](const Pixel6 &pixel) {
             const CellKey key = keyAt(pixel, 0);
             if (lastCell < 0 || key != lastKey) {
@@ -90,6 +89,48 @@ void countPixels(const Pixel6Array &features, LevelMap &map, ProgressScope scope
             }
             map[lastCell].count += 1;
         });
+    }
+}
+
+/// Level 0: counts every pixel's key. Bands of rows are counted into maps of their own on the
+/// worker pool, then merged band by band in row order, each band's cells in the order they first
+/// occurred: a key enters the level map where its first pixel in storage order would have put
+/// it, so cells are numbered exactly as one pass over all pixels numbers them.
+void countPixels(const Pixel6Array &features, LevelMap &map, ProgressScope scope)
+{
+    if (features.numElements() == 0)
+        return;
+    const int firstRow = features.lbound(0);
+    const int rows = features.extent(0);
+    WorkerPool pool;
+    const int bandCount = std::max(1, std::min(rows, kCountBandsPerWorker * pool.threadCount()));
+    const auto bandStart
+        = [&](int band) { return firstRow + int(std::int64_t(rows) * band / bandCount); };
+
+    std::vector<LevelMap> bandMaps(static_cast<std::size_t>(bandCount));
+    int nextBand = 0;
+    const auto take = [&](int &band) {
+        if (nextBand == bandCount)
+            return false;
+        band = nextBand++;
+        // Reports at the start of every 2048th row, the first included, in row order.
+        for (int r = bandStart(band); r < bandStart(band + 1); ++r) {
+            if ((r & kHistogramReportRowMask) == 0)
+                scope.report(float(r - firstRow) / float(rows));
+        }
+        return true;
+    };
+    pool.run<int>(take, [&](int band) {
+        countRows(features, bandStart(band), bandStart(band + 1), bandMaps[std::size_t(band)]);
+    });
+
+    std::size_t cells = 0;
+    for (const LevelMap &band : bandMaps)
+        cells += std::size_t(band.size());
+    map.reserve(int(std::min<std::size_t>(cells, std::size_t(INT_MAX - 1))));
+    for (const LevelMap &band : bandMaps) {
+        for (const CellEntry &cell : band)
+            map[map.insert(cell.key)].count += cell.count;
     }
 }
 
