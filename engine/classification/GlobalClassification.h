@@ -58,9 +58,10 @@ public:
     /// Builds the seven histograms and floods them, unless every partition count is already set;
     /// then it returns at once without reporting.
     ///
-    /// Progress: the histograms take the first 20 % of the scope's range (reported from this
-    /// thread), the floods the rest (not reported). A classification that was interrupted
-    /// (cancel, failure) is started again from the feature image.
+    /// Progress: the histograms take the first 20 % of the scope's range (the level-0 count
+    /// reports from the worker pool's dispenser, under its mutex, in row order; the coarser
+    /// levels from this thread), the floods the rest (not reported). A classification that was
+    /// interrupted (cancel, failure) is started again from the feature image.
     ///
     /// Throws NyExCancel from a progress report (the counts stay unset), std::bad_alloc when a
     /// histogram cannot grow, the C string WorkerPool::failureMessage when a flood fails on a
