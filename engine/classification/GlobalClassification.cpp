@@ -6,8 +6,10 @@
 #include "engine/watershed/Watershed.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -120,9 +122,17 @@ void countPixels(const Pixel6Array &features, LevelMap &map, ProgressScope scope
         }
         return true;
     };
+    // Out of memory stays what it is on the calling thread (std::bad_alloc), not a worker failure.
+    std::atomic<bool> outOfMemory {false};
     pool.run<int>(take, [&](int band) {
-        countRows(features, bandStart(band), bandStart(band + 1), bandMaps[std::size_t(band)]);
+        try {
+            countRows(features, bandStart(band), bandStart(band + 1), bandMaps[std::size_t(band)]);
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+        }
     });
+    if (outOfMemory)
+        throw std::bad_alloc();
 
     std::size_t cells = 0;
     for (const LevelMap &band : bandMaps)
