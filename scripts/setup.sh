@@ -15,6 +15,7 @@ packages=(
     ccache
     xvfb xauth
     imagemagick
+    linux-perf valgrind
 )
 
 if [ "$(id -u)" -eq 0 ]; then

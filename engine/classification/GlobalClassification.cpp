@@ -2,10 +2,16 @@
 
 #include "engine/classification/WorkerPool.h"
 #include "engine/interface/FaultInjection.h"
+#include "engine/watershed/CellNeighbours.h"
 #include "engine/watershed/Watershed.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdint>
+#include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace classification {
 
@@ -26,6 +32,13 @@ constexpr float kFinestLevelShare = 0.5f;
 /// The pixel passes report at the start of rows whose index has these bits clear.
 constexpr int kHistogramReportRowMask = 0x7FF;
 constexpr int kPartitionReportRowMask = 0x3FF;
+/// Bands of rows per worker in the level-0 count: a few, so that the pool stays busy, but not
+/// many, since every band's cells are merged on one thread.
+constexpr int kCountBandsPerWorker = 2;
+/// Cells per work item of the neighbour lookups.
+constexpr int kNeighbourBlockCells = 4096;
+/// Rows per work item of the partition.
+constexpr int kPartitionBandRows = 32;
 /// The cell passes report every this many cells.
 constexpr int kSubsampleReportInterval = 65535;
 
@@ -63,19 +76,13 @@ template<class Array, class Visit> void forEachInRow(Array &array, int row, Visi
         visit(*element);
 }
 
-/// Level 0: counts every pixel's key, in storage order.
-void countPixels(const Pixel6Array &features, LevelMap &map, ProgressScope scope)
+/// Counts the keys of rows first .. end - 1 into `map`, in storage order.
+void countRows(const Pixel6Array &features, int first, int end, LevelMap &map)
 {
-    if (features.numElements() == 0)
-        return;
-    const int firstRow = features.lbound(0);
-    const int rows = features.extent(0);
     // Neighbouring pixels often share their key; remembering the last cell saves most lookups.
     int lastCell = -1;
     CellKey lastKey {};
-    for (int r = firstRow; r < firstRow + rows; ++r) {
-        if ((r & kHistogramReportRowMask) == 0)
-            scope.report(float(r - firstRow) / float(rows));
+    for (int r = first; r < end; ++r) {
         forEachInRow(features, r, [&](const Pixel6 &pixel) {
             const CellKey key = keyAt(pixel, 0);
             if (lastCell < 0 || key != lastKey) {
@@ -84,6 +91,56 @@ void countPixels(const Pixel6Array &features, LevelMap &map, ProgressScope scope
             }
             map[lastCell].count += 1;
         });
+    }
+}
+
+/// Level 0: counts every pixel's key. Bands of rows are counted into maps of their own on the
+/// worker pool, then merged band by band in row order, each band's cells in the order they first
+/// occurred: a key enters the level map where its first pixel in storage order would have put
+/// it, so cells are numbered exactly as one pass over all pixels numbers them.
+void countPixels(const Pixel6Array &features, LevelMap &map, ProgressScope scope)
+{
+    if (features.numElements() == 0)
+        return;
+    const int firstRow = features.lbound(0);
+    const int rows = features.extent(0);
+    WorkerPool pool;
+    const int bandCount = std::max(1, std::min(rows, kCountBandsPerWorker * pool.threadCount()));
+    const auto bandStart
+        = [&](int band) { return firstRow + int(std::int64_t(rows) * band / bandCount); };
+
+    std::vector<LevelMap> bandMaps(static_cast<std::size_t>(bandCount));
+    int nextBand = 0;
+    const auto take = [&](int &band) {
+        if (nextBand == bandCount)
+            return false;
+        band = nextBand++;
+        // Reports at the start of every 2048th row, the first included, in row order.
+        for (int r = bandStart(band); r < bandStart(band + 1); ++r) {
+            if ((r & kHistogramReportRowMask) == 0)
+                scope.report(float(r - firstRow) / float(rows));
+        }
+        return true;
+    };
+    // Out of memory stays what it is on the calling thread (std::bad_alloc), not a worker failure.
+    std::atomic<bool> outOfMemory {false};
+    pool.run<int>(take, [&](int band) {
+        try {
+            countRows(features, bandStart(band), bandStart(band + 1), bandMaps[std::size_t(band)]);
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+        }
+    });
+    if (outOfMemory)
+        throw std::bad_alloc();
+
+    std::size_t cells = 0;
+    for (const LevelMap &band : bandMaps)
+        cells += std::size_t(band.size());
+    map.reserve(int(std::min<std::size_t>(cells, std::size_t(INT_MAX - 1))));
+    for (const LevelMap &band : bandMaps) {
+        for (const CellEntry &cell : band)
+            map[map.insert(cell.key)].count += cell.count;
     }
 }
 
@@ -110,8 +167,10 @@ template<int Levels> class GlobalClassification<unsigned char, 6, int>::Watershe
 {
 public:
     Watershedder(std::array<int, Levels> &partitionCounts, std::array<LevelMap, Levels> &levelMaps,
+                 const std::array<CellNeighbours, Levels> &neighbours,
                  std::array<LabelTable, Levels> &labelTables)
-        : partitionCounts_(partitionCounts), levelMaps_(levelMaps), labelTables_(labelTables)
+        : partitionCounts_(partitionCounts), levelMaps_(levelMaps), neighbours_(neighbours),
+          labelTables_(labelTables)
     {
     }
 
@@ -120,13 +179,14 @@ public:
         const auto index = static_cast<std::size_t>(level);
         // The flood's seed list and queue grow with the level's cells.
         nymask::FaultInjection::noteAllocation();
-        partitionCounts_[index]
-            = Watershed::floodCells(levelMaps_[index], labelTables_[index], ProgressScope());
+        partitionCounts_[index] = Watershed::floodCells(levelMaps_[index], neighbours_[index],
+                                                        labelTables_[index], ProgressScope());
     }
 
 private:
     std::array<int, Levels> &partitionCounts_;
     std::array<LevelMap, Levels> &levelMaps_;
+    const std::array<CellNeighbours, Levels> &neighbours_;
     std::array<LabelTable, Levels> &labelTables_;
 };
 
@@ -174,9 +234,42 @@ void GlobalClassification<unsigned char, 6, int>::buildHistograms(ProgressScope 
 
 void GlobalClassification<unsigned char, 6, int>::floodLevels()
 {
-    nextLevel_ = kLevelCount - 1;
     WorkerPool pool;
-    const Watershedder<kLevelCount> watershedder(partitionCounts_, levelMaps_, labelTables_);
+
+    // 1. The neighbours of every cell of every level, looked up in blocks of cells on the pool:
+    //    the level-0 flood dominates the stage, and without the lookups it is mostly queue work.
+    std::array<CellNeighbours, kLevelCount> neighbours;
+    for (int level = 0; level < kLevelCount; ++level)
+        neighbours[std::size_t(level)] = CellNeighbours(levelMaps_[std::size_t(level)]);
+    struct Block
+    {
+        int level;
+        int first;
+    };
+    int nextBlockLevel = 0;
+    int nextBlockCell = 0;
+    const auto takeBlock = [&](Block &block) {
+        while (nextBlockLevel < kLevelCount
+               && nextBlockCell >= levelMaps_[std::size_t(nextBlockLevel)].size()) {
+            ++nextBlockLevel;
+            nextBlockCell = 0;
+        }
+        if (nextBlockLevel == kLevelCount)
+            return false;
+        block = Block {nextBlockLevel, nextBlockCell};
+        nextBlockCell += kNeighbourBlockCells;
+        return true;
+    };
+    pool.run<Block>(takeBlock, [&](const Block &block) {
+        const LevelMap &map = levelMaps_[std::size_t(block.level)];
+        neighbours[std::size_t(block.level)].lookUp(
+            map, block.first, std::min(map.size(), block.first + kNeighbourBlockCells));
+    });
+
+    // 2. One flood per level.
+    nextLevel_ = kLevelCount - 1;
+    const Watershedder<kLevelCount> watershedder(partitionCounts_, levelMaps_, neighbours,
+                                                 labelTables_);
     pool.run<int>([this](int &level) { return takeLevel(level); }, watershedder);
 }
 
@@ -204,27 +297,46 @@ int GlobalClassification<unsigned char, 6, int>::partition(int level, IntArray &
     const int firstRow = features_.lbound(0);
     const int firstColumn = features_.lbound(1);
     const int rows = features_.extent(0);
-    // As in the histogram pass, neighbouring pixels mostly share their cell.
-    bool haveLast = false;
-    CellKey lastKey {};
-    int lastLabel = kNoClass;
-    for (int r = firstRow; r < firstRow + rows; ++r) {
-        if ((r & kPartitionReportRowMask) == 0)
-            scope.report(float(r - firstRow) / float(rows));
-        int *out = &labels(r, firstColumn);
+    const int endRow = firstRow + rows;
+
+    // Rows are independent: bands of them go to the worker pool, and the dispenser reports at the
+    // start of every 1024th row as it hands out the band holding it, so reports stay in row order.
+    int nextRow = firstRow;
+    const auto take = [&](int &bandStart) {
+        if (nextRow >= endRow)
+            return false;
+        bandStart = nextRow;
+        nextRow = std::min(endRow, nextRow + kPartitionBandRows);
+        for (int r = bandStart; r < nextRow; ++r) {
+            if ((r & kPartitionReportRowMask) == 0)
+                scope.report(float(r - firstRow) / float(rows));
+        }
+        return true;
+    };
+    const auto labelBand = [&](int bandStart) {
+        const int bandEnd = std::min(endRow, bandStart + kPartitionBandRows);
+        // As in the histogram pass, neighbouring pixels mostly share their cell.
+        bool haveLast = false;
+        CellKey lastKey {};
+        int lastLabel = kNoClass;
         const auto outStride = labels.stride(1);
-        forEachInRow(features_, r, [&](const Pixel6 &pixel) {
-            const CellKey key = keyAt(pixel, level);
-            if (!haveLast || key != lastKey) {
-                const int cell = map.find(key);
-                lastLabel = cell < 0 ? kNoClass : map[cell].label;
-                lastKey = key;
-                haveLast = true;
-            }
-            *out = lastLabel;
-            out += outStride;
-        });
-    }
+        for (int r = bandStart; r < bandEnd; ++r) {
+            int *out = &labels(r, firstColumn);
+            forEachInRow(features_, r, [&](const Pixel6 &pixel) {
+                const CellKey key = keyAt(pixel, level);
+                if (!haveLast || key != lastKey) {
+                    const int cell = map.find(key);
+                    lastLabel = cell < 0 ? kNoClass : map[cell].label;
+                    lastKey = key;
+                    haveLast = true;
+                }
+                *out = lastLabel;
+                out += outStride;
+            });
+        }
+    };
+    WorkerPool pool;
+    pool.run<int>(take, labelBand);
     return partitionCount(level);
 }
 

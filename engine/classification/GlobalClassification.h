@@ -32,7 +32,8 @@ template<class Component, int Channels, class Label> class GlobalClassification;
 /// never depend on the number of worker threads, on timing, or on addresses.
 ///
 /// Threads: call every member from one thread (the analysis thread). classify() floods the
-/// levels on a worker pool and joins it before it returns or throws.
+/// levels and partition() labels bands of rows on a worker pool; each joins it before it returns
+/// or throws.
 template<> class GlobalClassification<unsigned char, 6, int>
 {
 public:
@@ -57,9 +58,10 @@ public:
     /// Builds the seven histograms and floods them, unless every partition count is already set;
     /// then it returns at once without reporting.
     ///
-    /// Progress: the histograms take the first 20 % of the scope's range (reported from this
-    /// thread), the floods the rest (not reported). A classification that was interrupted
-    /// (cancel, failure) is started again from the feature image.
+    /// Progress: the histograms take the first 20 % of the scope's range (the level-0 count
+    /// reports from the worker pool's dispenser, under its mutex, in row order; the coarser
+    /// levels from this thread), the floods the rest (not reported). A classification that was
+    /// interrupted (cancel, failure) is started again from the feature image.
     ///
     /// Throws NyExCancel from a progress report (the counts stay unset), std::bad_alloc when a
     /// histogram cannot grow, the C string WorkerPool::failureMessage when a flood fails on a
@@ -71,10 +73,12 @@ public:
     /// partition count of that level.
     ///
     /// `labels` must cover the feature image's domain (same indices); only that domain is
-    /// written. Before a classification the count is kUnset and pixels receive kNoClass. Reports
-    /// at the start of every 1024th row. Throws std::out_of_range for another level,
-    /// std::invalid_argument when `labels` does not cover the domain (nothing is written then),
-    /// NyExCancel from a progress report (rows before it are written).
+    /// written. Before a classification the count is kUnset and pixels receive kNoClass. Bands of
+    /// rows are labelled on the worker pool (joined before return). Reports at the start of every
+    /// 1024th row, in row order, as the band holding that row is handed out. Throws
+    /// std::out_of_range for another level, std::invalid_argument when `labels` does not cover the
+    /// domain (nothing is written then), NyExCancel from a progress report (the bands handed out
+    /// before it are written), the C string WorkerPool::failureMessage when a worker fails.
     int partition(int level, tessel::utility::IntArray &labels,
                   tessel::utility::ProgressScope scope) const;
 

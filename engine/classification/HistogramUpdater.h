@@ -7,8 +7,9 @@ namespace classification {
 /// The histogram stage's work item: recomputes one channel's cell histograms and records in the
 /// stage's bookkeeping whether anything changed.
 ///
-/// Runs on the stage's single worker thread; nothing else touches the segmentation meanwhile, and
-/// each call writes only its own channel's histograms.
+/// Runs on the stage's worker threads, one channel per call; nothing else touches the segmentation
+/// meanwhile, and each call writes only its own channel's histograms, so calls for different
+/// channels may run at once.
 template<> class HistogramUpdater<6, 0>
 {
 public:

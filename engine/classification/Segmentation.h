@@ -223,8 +223,8 @@ private:
 
     // Stage 1 (SegmentationHistograms.cpp).
     bool updateHistograms(tessel::utility::ProgressScope scope);
-    /// The next channel for the histogram worker, or -1; runs under the pool's mutex and reports
-    /// the stage's progress (may throw NyExCancel).
+    /// The next channel for a histogram worker, or -1 when none is left; runs under the pool's
+    /// mutex and reports the stage's progress as it hands out a channel (may throw NyExCancel).
     int nextChannel();
     /// Recomputes channel's histograms in every cell; false when they are current.
     bool updateChannelHistograms(int channel, tessel::utility::ProgressScope scope);

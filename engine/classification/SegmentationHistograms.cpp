@@ -29,7 +29,6 @@ using Weight = std::int64_t;
 using Histogram1D = Segmentation<6, 0>::Histogram1D;
 using Parameters = Segmentation<6, 0>::Parameters;
 
-constexpr int kHistogramThreads = 1;
 constexpr int kPixelWeight = 1024; ///< total weight of one pixel's range interval
 constexpr int kMedianIntervalWeight = 512; ///< weight of each of the two median intervals
 constexpr int kMinShift = 0;
@@ -624,22 +623,28 @@ bool Segmentation<6, 0>::updateHistograms(ProgressScope scope)
     histogramWork_.changed = false;
     histogramWork_.scope = ProgressScope(scope.sink(), scope.at(scope.current()), scope.hi());
 
-    WorkerPool pool(kHistogramThreads);
+    // Channels are independent work items: each writes only its own histograms.
+    WorkerPool pool;
     pool.run<int>(
         [this](int &channel) {
             channel = nextChannel();
             return channel != -1;
         },
         HistogramUpdater<6, 0>(*this));
+    // Every worker asks once more when nothing is left; the stage's end is reported once, when
+    // all of them have finished.
+    if (histogramWork_.scope.sink())
+        histogramWork_.scope.report(1.0f);
     return histogramWork_.changed;
 }
 
 int Segmentation<6, 0>::nextChannel()
 {
     const int item = histogramWork_.nextItem;
-    if (item != -1)
-        histogramWork_.nextItem = item - 1;
-    const float done = std::min(float(kLevels - item) / float(kLevels), 1.0f);
+    if (item == -1)
+        return -1;
+    histogramWork_.nextItem = item - 1;
+    const float done = float(kLevels - item) / float(kLevels);
     if (histogramWork_.scope.sink())
         histogramWork_.scope.report(done);
     return item;

@@ -55,7 +55,7 @@ private:
     float shown_ = 0.0f;
 };
 
-/// The loop that all floods share. `Flood` supplies label(e), seedLevel(e), startBasin(e) and
+/// The loop that all floods share. `Flood` supplies unlabelled(e), seedLevel(e), startBasin(e) and
 /// the queue: queueEmpty(), queueSize(), topPriority(), popAndProcess().
 template<class Flood>
 void runFlood(Flood &flood, const std::vector<int> &seeds, ProgressScope &scope)
@@ -63,7 +63,7 @@ void runFlood(Flood &flood, const std::vector<int> &seeds, ProgressScope &scope)
     FloodProgress progress(scope);
     std::size_t next = 0;
     auto skipLabelledSeeds = [&]() {
-        while (next < seeds.size() && flood.label(seeds[next]) != -1)
+        while (next < seeds.size() && !flood.unlabelled(seeds[next]))
             ++next;
     };
 
@@ -130,7 +130,7 @@ public:
     {
     }
 
-    int label(int element) const { return grid_.label(element); }
+    bool unlabelled(int element) const { return grid_.label(element) == -1; }
     int seedLevel(int element) const { return grid_.level(element, 1); }
 
     bool queueEmpty() const { return queue_.empty(); }
@@ -304,12 +304,13 @@ void Watershed::floodInner(ImageFloodState &state, ProgressScope scope)
 class Watershed::CellFlood
 {
 public:
-    CellFlood(LevelMap &map, LabelTable &table, EntryHeap<CellQueueEntry> &queue)
-        : map_(map), table_(table), queue_(queue)
+    CellFlood(LevelMap &map, const CellNeighbours &neighbours, LabelTable &table,
+              EntryHeap<CellQueueEntry> &queue)
+        : map_(map), neighbours_(neighbours), table_(table), queue_(queue)
     {
     }
 
-    int label(int cell) const { return map_[cell].label; }
+    bool unlabelled(int cell) const { return map_[cell].label == -1; }
     unsigned seedLevel(int cell) const { return map_[cell].count; }
 
     bool queueEmpty() const { return queue_.empty(); }
@@ -332,40 +333,27 @@ public:
         }
     }
 
-    /// Queues the occupied neighbours of cell x with another label: for each key component in
-    /// order, the cell one below, then the cell one above. Every step out of x is bounded by half
-    /// of x's count.
+    /// Queues the occupied neighbours of cell x with another label, in neighbourhood order (for
+    /// each key component, the cell one below, then the cell one above). Every step out of x is
+    /// bounded by half of x's count.
     void pushNeighbours(int x, unsigned d, int a, int b)
     {
         const int ownLabel = map_[x].label;
         const unsigned lv = map_[x].count >> 1;
-        const CellQueueEntry step {x, 0, std::min(d, lv), lv >= d ? a + 1 : 0, b + 1};
-        CellKey key = map_[x].key;
-        for (std::size_t c = 0; c < key.size(); ++c) {
-            const unsigned char own = key[c];
-            if (own > 0) {
-                key[c] = static_cast<unsigned char>(own - 1);
-                pushIfOther(key, ownLabel, step);
-            }
-            if (own < 255) {
-                key[c] = static_cast<unsigned char>(own + 1);
-                pushIfOther(key, ownLabel, step);
-            }
-            key[c] = own;
+        CellQueueEntry step {x, 0, std::min(d, lv), lv >= d ? a + 1 : 0, b + 1};
+        const int *neighbours = neighbours_.of(x);
+        for (int k = 0; k < CellNeighbours::kPerCell; ++k) {
+            const int y = neighbours[k];
+            if (y == CellNeighbours::kNone || map_[y].label == ownLabel)
+                continue;
+            step.to = y;
+            queue_.push(step);
         }
     }
 
 private:
-    void pushIfOther(const CellKey &key, int ownLabel, CellQueueEntry entry)
-    {
-        const int y = map_.find(key);
-        if (y < 0 || map_[y].label == ownLabel)
-            return;
-        entry.to = y;
-        queue_.push(entry);
-    }
-
     LevelMap &map_;
+    const CellNeighbours &neighbours_;
     LabelTable &table_;
     EntryHeap<CellQueueEntry> &queue_;
 };
@@ -373,6 +361,17 @@ private:
 int Watershed::floodCells(LevelMap &map, LabelTable &table, ProgressScope scope)
 {
     requireUsableTable(table);
+    CellNeighbours neighbours(map);
+    neighbours.lookUp(map, 0, map.size());
+    return floodCells(map, neighbours, table, scope);
+}
+
+int Watershed::floodCells(LevelMap &map, const CellNeighbours &neighbours, LabelTable &table,
+                          ProgressScope scope)
+{
+    requireUsableTable(table);
+    if (neighbours.cellCount() != map.size())
+        throw std::invalid_argument("watershed: the neighbour table belongs to another map");
 
     std::vector<int> seeds;
     for (int cell = 0; cell < map.size(); ++cell) {
@@ -383,7 +382,7 @@ int Watershed::floodCells(LevelMap &map, LabelTable &table, ProgressScope scope)
                      [&map](int a, int b) { return map[a].count > map[b].count; });
 
     EntryHeap<CellQueueEntry> queue;
-    CellFlood flood(map, table, queue);
+    CellFlood flood(map, neighbours, table, queue);
     runFlood(flood, seeds, scope);
     return table.next;
 }
@@ -454,7 +453,8 @@ class Watershed::BucketFlood
 {
 public:
     BucketFlood(FloodGrid &grid, LabelTable &table, BucketQueue &queue, int levelOffset)
-        : grid_(grid), table_(table), queue_(queue), offset_(effectiveOffset(levelOffset))
+        : grid_(grid), table_(table), queue_(queue), offset_(effectiveOffset(levelOffset)),
+          cells_(cellsOf(grid))
     {
         const int row = grid.rowStride();
         const int column = grid.columnStride();
@@ -462,7 +462,7 @@ public:
                   row - column, row + column, -row - column, -row + column};
     }
 
-    int label(int element) const { return grid_.label(element); }
+    bool unlabelled(int element) const { return cells_[std::size_t(element)].waiting != kEntered; }
     int seedLevel(int element) const { return grid_.level(element, 0); }
 
     bool queueEmpty() const { return queue_.empty(); }
@@ -471,34 +471,78 @@ public:
 
     void startBasin(int seed)
     {
-        grid_.label(seed) = table_.newLabel();
-        pushNeighbours(seed, seedLevel(seed));
+        const int label = table_.newLabel();
+        enter(seed, label);
+        pushNeighbours(seed, label, seedLevel(seed));
     }
 
     void popAndProcess()
     {
         const BucketEntry entry = queue_.pop();
-        int &toLabel = grid_.label(entry.to);
-        if (toLabel == -1) {
-            toLabel = grid_.label(entry.from);
-            pushNeighbours(entry.to, entry.priority);
+        if (unlabelled(entry.to)) {
+            enter(entry.to, entry.from);
+            pushNeighbours(entry.to, entry.from, entry.priority);
         }
     }
 
 private:
-    /// Queues the 8-neighbours of x that carry another label, in the order column - 1,
-    /// column + 1, row - 1, row + 1, then the diagonals below and above, for a path with
-    /// bottleneck d. A step is bounded by the higher flooding level of its two pixels.
-    void pushNeighbours(int x, int d)
+    /// What the flood needs of a pixel while it runs, in one place: the highest priority queued
+    /// for it plus one (kNothingWaiting when none, kEntered once it carries a label, barriers
+    /// included) and its flooding level (byte 1 of the level image).
+    struct Cell
     {
-        const int ownLabel = grid_.label(x);
-        const int ownLevel = grid_.level(x, 1);
+        std::uint16_t waiting;
+        std::uint8_t level;
+    };
+    static constexpr std::uint16_t kNothingWaiting = 0;
+    /// Above every priority plus one, so that one comparison turns away every candidate for a
+    /// labelled pixel.
+    static constexpr std::uint16_t kEntered = 0xFFFF;
+
+    static std::vector<Cell> cellsOf(const FloodGrid &grid)
+    {
+        if (grid.empty())
+            return {};
+        const std::size_t span = std::size_t(grid.rows() - 1) * std::size_t(grid.rowStride())
+            + std::size_t(grid.columns() - 1) * std::size_t(grid.columnStride()) + 1;
+        std::vector<Cell> cells(span, Cell {kEntered, 0});
+        grid.forEachElement([&](int element, bool) {
+            cells[std::size_t(element)] = Cell {
+                grid.label(element) == -1 ? kNothingWaiting : kEntered, grid.level(element, 1)};
+        });
+        return cells;
+    }
+
+    void enter(int element, int label)
+    {
+        cells_[std::size_t(element)].waiting = kEntered;
+        grid_.label(element) = label;
+    }
+
+    /// Queues the 8-neighbours of x that are still to be flooded, in the order column - 1,
+    /// column + 1, row - 1, row + 1, then the diagonals below and above, for a path with
+    /// bottleneck d. A step is bounded by the higher flooding level of its two pixels. The entry's
+    /// from carries x's label rather than x itself: labels never change once given, so entering
+    /// the pixel needs no second look at x.
+    ///
+    /// Two kinds of candidate are left out because they could never enter their pixel, so the
+    /// labels come out as if they had been queued and skipped when popped:
+    /// - a pixel that carries a label already keeps it;
+    /// - while a pixel waits, every candidate queued for it is still waiting (the first one popped
+    ///   enters it), and a candidate of at least the same priority that was queued earlier leaves
+    ///   first: the queue always pops its highest bucket, first in first out.
+    void pushNeighbours(int x, int label, int d)
+    {
+        const int ownLevel = cells_[std::size_t(x)].level;
         for (const int step : steps_) {
             const int y = x + step;
-            if (grid_.label(y) == ownLabel)
+            Cell &cell = cells_[std::size_t(y)];
+            const int lv = std::max(ownLevel, int(cell.level)) + offset_;
+            const int priority = std::min(d, lv);
+            if (cell.waiting > priority)
                 continue;
-            const int lv = std::max(ownLevel, int(grid_.level(y, 1))) + offset_;
-            queue_.push(BucketEntry {x, y, std::min(d, lv)});
+            cell.waiting = static_cast<std::uint16_t>(priority + 1);
+            queue_.push(BucketEntry {label, y, priority});
         }
     }
 
@@ -507,6 +551,7 @@ private:
     BucketQueue &queue_;
     int offset_;
     std::array<int, 8> steps_ {};
+    std::vector<Cell> cells_;
 };
 
 Watershed::BucketFloodState::BucketFloodState(const Pixel3Array &levels, IntArray labels,

@@ -2,6 +2,7 @@
 
 #include "engine/interface/ArrayUtility.h"
 #include "engine/interface/ProgressScope.h"
+#include "engine/watershed/CellNeighbours.h"
 #include "engine/watershed/ContactLists.h"
 #include "engine/watershed/EntryHeap.h"
 #include "engine/watershed/FloodGrid.h"
@@ -97,10 +98,19 @@ public:
     /// Seeds of equal count start in map order. Throws std::invalid_argument when the table's cap
     /// or next is negative (nothing changes then).
     static int floodCells(LevelMap &map, LabelTable &table, tessel::utility::ProgressScope scope);
+    /// The cell flood with the neighbours of every cell looked up beforehand (for example on
+    /// several threads); the same labels and count as the call above. Throws
+    /// std::invalid_argument when `neighbours` was not made for `map` (nothing changes then).
+    static int floodCells(LevelMap &map, const CellNeighbours &neighbours, LabelTable &table,
+                          tessel::utility::ProgressScope scope);
 
     /// The bucket flood: floods every -1 pixel of the state's label image in place, with new
     /// labels from the state's label table. Seeds of equal byte 0 start in storage order;
-    /// candidates of equal priority are entered in the order they were queued.
+    /// candidates of equal priority are entered in the order they were queued. Candidates that
+    /// could never enter their pixel (it is labelled already, or an earlier candidate of at least
+    /// the same priority waits for it) are not queued at all, which leaves the labels as they
+    /// would be and only saves queue work; the number of pops, and with it the progress reports,
+    /// follow the candidates actually queued.
     ///
     /// Throws std::invalid_argument before any label changes when a -1 pixel lies on the label
     /// image's outermost ring, the level offset is negative, the label table's cap or next is

@@ -385,7 +385,7 @@ TEST(BucketFlood, ResultsDependOnContentNotOnWhereTheArraysLie)
 
 TEST(BucketFlood, ProgressClimbsWithinItsShareAndCancelUnwinds)
 {
-    Pixel3Array levels = randomRelief(200, 200, 31, 64);
+    Pixel3Array levels = randomRelief(400, 400, 31, 64);
     IntArray labels = labelImage(levels, -1);
     frame(labels, ring);
     {

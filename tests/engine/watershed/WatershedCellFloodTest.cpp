@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <queue>
 #include <set>
@@ -309,4 +310,38 @@ TEST(CellFlood, ReportsClimbWhenTheScopeHasASink)
     for (std::size_t i = 1; i < sink.fractions.size(); ++i)
         EXPECT_GE(sink.fractions[i], sink.fractions[i - 1]);
     EXPECT_LE(sink.fractions.back(), Watershed::floodShare);
+}
+
+TEST_P(CellFloodRandom, NeighboursLookedUpInBlocksFloodAlike)
+{
+    LevelMap plain = randomHistogram(GetParam() * 11, 3000);
+    LevelMap blocked = plain;
+    // The table holds, in neighbourhood order, exactly the occupied cells one step away.
+    classification::CellNeighbours neighbours(blocked);
+    for (int first = 0; first < blocked.size(); first += 700)
+        neighbours.lookUp(blocked, first, std::min(blocked.size(), first + 700));
+    for (int cell = 0; cell < blocked.size(); ++cell) {
+        std::vector<int> found;
+        for (int k = 0; k < classification::CellNeighbours::kPerCell; ++k)
+            if (neighbours.of(cell)[k] != classification::CellNeighbours::kNone)
+                found.push_back(neighbours.of(cell)[k]);
+        ASSERT_EQ(found, neighboursOf(blocked, cell)) << "cell " << cell;
+    }
+
+    LabelTable plainTable;
+    LabelTable blockedTable;
+    EXPECT_EQ(Watershed::floodCells(blocked, neighbours, blockedTable, ProgressScope()),
+              Watershed::floodCells(plain, plainTable, ProgressScope()));
+    EXPECT_EQ(labelsOf(blocked), labelsOf(plain));
+}
+
+TEST(CellFlood, ANeighbourTableOfAnotherMapIsRefused)
+{
+    LevelMap map = mapOf({{{1, 1, 1, 1, 1, 1}, 10}, {{2, 1, 1, 1, 1, 1}, 4}});
+    const classification::CellNeighbours other(mapOf({{{1, 1, 1, 1, 1, 1}, 10}}));
+    LabelTable table;
+    EXPECT_THROW(Watershed::floodCells(map, other, table, ProgressScope()), std::invalid_argument);
+    EXPECT_EQ(labelsOf(map), (std::vector<int> {-1, -1}));
+    classification::CellNeighbours own(map);
+    EXPECT_THROW(own.lookUp(map, 0, 3), std::out_of_range);
 }
