@@ -20,7 +20,7 @@ namespace tessel {
 /// are truncated toward zero and clamped to 0 .. 255. When the image is narrower or lower than
 /// r + 1 pixels, or sigma is not a positive finite number, the destination becomes a shared copy
 /// of the source. A source without four 8-bit channels is blurred as its 32-bit ARGB conversion.
-/// The destination is made to fit the source (size, four bytes per pixel) when it does not. The
+/// The destination is made anew with the source's size and format when it differs in either. The
 /// whole source is read before the destination is written, so both may be one object.
 template<int Blue, int Green, int Red, int Alpha> class ProcessorGauss : public ProcessorThread
 {

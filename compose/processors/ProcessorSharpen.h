@@ -11,7 +11,8 @@ namespace tessel {
 /// runs on a nested thread; the strength is fixed at 1 and there is no threshold. An image too
 /// small for the blur radius comes out unchanged. The source and the destination may be one object
 /// or share pixels (the source is read from a private shared copy); a source without four 8-bit
-/// channels is sharpened as its 32-bit ARGB conversion. The abort flag is checked before the
+/// channels is sharpened as its 32-bit ARGB conversion, and the destination takes the size and
+/// format of what is sharpened. The abort flag is checked before the
 /// doubled source is made, while the blur is awaited (and passed on to it) and before each pixel of
 /// the result.
 class ProcessorSharpen : public ProcessorThread

@@ -34,7 +34,9 @@ bool ProcessorThread::fitDestinationTo(const QImage &input)
 {
     if (destination == nullptr)
         return false;
-    if (destination->size() != input.size() || !hasFourBytePixels(*destination))
+    // The bytes are written in the input's layout: a destination of another format, even another
+    // four-byte one, would read them with its channels swapped or its alpha misread.
+    if (destination->size() != input.size() || destination->format() != input.format())
         *destination = QImage(input.size(), input.format());
     return true;
 }

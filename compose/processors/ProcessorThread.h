@@ -32,9 +32,10 @@ protected:
     /// to 32-bit ARGB. A null image when the source is null or missing.
     QImage fourByteSource() const;
 
-    /// Makes the destination fit `input` for byte-wise writing: when it has another size or not
-    /// four bytes per pixel it is replaced by a new image of `input`'s size and format. Returns
-    /// false (and changes nothing) when there is no destination.
+    /// Makes the destination fit `input` for byte-wise writing: when it has another size or
+    /// another format (channel order and alpha kind count, not only the pixel size) it is
+    /// replaced by a new image of `input`'s size and format. Returns false (and changes nothing)
+    /// when there is no destination.
     bool fitDestinationTo(const QImage &input);
 
     /// Aborts and waits for the run; the most derived processor calls it from its destructor so

@@ -1,6 +1,7 @@
 #include "engine/classification/AutoFill.h"
 
 #include "engine/interface/FaultInjection.h"
+#include "engine/interface/NyEngine.h"
 #include "engine/interface/SessionState.h"
 #include "engine/interface/StatusEdit.h"
 
@@ -14,21 +15,17 @@ namespace classification {
 
 namespace {
 
+constexpr unsigned char classBits
+    = NyStatusUnassigned | NyStatusKeep | NyStatusDelete | NyStatusBlend;
+
 using tessel::utility::ByteArray;
 using tessel::utility::Index2;
 using tessel::utility::ProgressScope;
 using tessel::utility::Rect;
 
-constexpr unsigned char unassignedBit = 0x01;
-constexpr unsigned char keepBit = 0x02;
-constexpr unsigned char deleteBit = 0x04;
-constexpr unsigned char blendClass = 0x08;
-constexpr unsigned char classNibble = 0x0f;
-constexpr unsigned char forcedEdge = 0x10;
-constexpr unsigned char protectedFlag = 0x20;
-constexpr unsigned char flagBits = forcedEdge | protectedFlag;
+constexpr unsigned char flagBits = NyStatusForcedEdge | NyStatusProtected;
 // The classes a band may turn into blend: unassigned, keep and delete.
-constexpr unsigned char bandableClasses = unassignedBit | keepBit | deleteBit;
+constexpr unsigned char bandableClasses = NyStatusUnassigned | NyStatusKeep | NyStatusDelete;
 // The selection byte of a band pixel keeps its flag nibble bits above the class bits.
 constexpr unsigned char bandKeptBits = 0xf8;
 
@@ -62,10 +59,14 @@ public:
 
     bool marked(unsigned char s) const
     {
-        return (s & classNibble & mode_) != 0 && ((s & forcedEdge) == 0 || (mode_ & forcedEdge))
-            && ((s & protectedFlag) == 0 || (mode_ & protectedFlag));
+        return (s & classBits & mode_) != 0
+            && ((s & NyStatusForcedEdge) == 0 || (mode_ & NyStatusForcedEdge))
+            && ((s & NyStatusProtected) == 0 || (mode_ & NyStatusProtected));
     }
-    static bool open(unsigned char s) { return (s & unassignedBit) != 0 && (s & flagBits) == 0; }
+    static bool open(unsigned char s)
+    {
+        return (s & NyStatusUnassigned) != 0 && (s & flagBits) == 0;
+    }
 
 private:
     unsigned char mode_;
@@ -139,7 +140,7 @@ void markBand(SessionState &state, const ByteArray &status, const Rect &box, con
             const double dx = double(x) - b(1);
             if (dy * dy + dx * dx <= radiusSquared) {
                 unsigned char &selected = state.selectionArray(y, x);
-                selected = static_cast<unsigned char>((selected & bandKeptBits) | blendClass);
+                selected = static_cast<unsigned char>((selected & bandKeptBits) | NyStatusBlend);
             }
         }
 }
@@ -148,14 +149,14 @@ void markBand(SessionState &state, const ByteArray &status, const Rect &box, con
 
 unsigned char autoFillClass(unsigned char mode)
 {
-    return (mode & keepBit) && (mode & flagBits) == 0 ? deleteBit : keepBit;
+    return (mode & NyStatusKeep) && (mode & flagBits) == 0 ? NyStatusDelete : NyStatusKeep;
 }
 
 void autoFill(SessionState &state, ByteArray status, const std::optional<Rect> &domainBox,
               unsigned char mode, float blendWidth, const ByteArray &edgeWidthMap, UndoStack *undo,
               ProgressScope progress)
 {
-    if ((mode & (keepBit | deleteBit)) == 0)
+    if ((mode & (NyStatusKeep | NyStatusDelete)) == 0)
         return;
     if (!contains(state.domain(), tessel::utility::domainOf(status)))
         throw std::invalid_argument("auto fill outside the session's image");

@@ -2,13 +2,15 @@
 
 #include "engine/interface/NyExCancel.h"
 #include "platform/ProcessorCount.h"
+#include "platform/ThreadStart.h"
 
 #include <boost/thread/thread.hpp>
 
 namespace classification {
 
-WorkerPool::WorkerPool(int threadCount)
-    : threadCount_(threadCount > 0 ? threadCount : platform::ProcessorCount::get())
+WorkerPool::WorkerPool(int threadCount, StartFailure startFailure)
+    : threadCount_(threadCount > 0 ? threadCount : platform::ProcessorCount::get()),
+      startFailure_(startFailure)
 {
 }
 
@@ -28,14 +30,23 @@ void WorkerPool::runWorkers(const std::function<void(int)> &loop)
     };
 
     boost::thread_group threads;
+    int started = 0;
     try {
-        for (int i = 0; i < threadCount_; ++i)
-            threads.create_thread([&guardedLoop, i] { guardedLoop(i); });
+        for (; started < threadCount_; ++started) {
+            platform::ThreadStart::check();
+            const int worker = started;
+            threads.create_thread([&guardedLoop, worker] { guardedLoop(worker); });
+        }
     } catch (...) {
-        // Workers already running must not outlive the arrays they write.
-        failed_ = true;
-        threads.join_all();
-        throw;
+        if (startFailure_ != StartFailure::CallerWorks) {
+            // Workers already running must not outlive the arrays they write.
+            failed_ = true;
+            threads.join_all();
+            throw;
+        }
+        // The caller takes the index of the first worker that did not start, so per-worker
+        // scratch space is never shared.
+        guardedLoop(started);
     }
     threads.join_all();
 

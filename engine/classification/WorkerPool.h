@@ -18,6 +18,11 @@ namespace classification {
 /// worker failed. Results never depend on the number of workers as long as items write disjoint
 /// parts of the result.
 ///
+/// A thread that cannot be started fails the run like a worker failure, unless the pool was made
+/// with StartFailure::CallerWorks: then the calling thread takes the place of the first worker
+/// that could not start and works with the others until the items run out, so the run still
+/// completes with the same result.
+///
 /// The dispenser may report progress (it runs under the mutex, so reports never overlap) and may
 /// throw NyExCancel. One run() at a time per pool; call it from one thread.
 class WorkerPool
@@ -25,8 +30,14 @@ class WorkerPool
 public:
     static constexpr const char *failureMessage = "Unhandled exception in worker thread.";
 
+    /// What a run does when the operating system refuses to start a worker thread.
+    enum class StartFailure {
+        Fail, ///< the workers started are joined and the refusal is rethrown
+        CallerWorks ///< the calling thread works in place of the workers not started
+    };
+
     /// `threadCount` 0 or less means one thread per processor (platform::ProcessorCount).
-    explicit WorkerPool(int threadCount = 0);
+    explicit WorkerPool(int threadCount = 0, StartFailure startFailure = StartFailure::Fail);
 
     int threadCount() const { return threadCount_; }
 
@@ -74,6 +85,7 @@ private:
     void runWorkers(const std::function<void(int)> &loop);
 
     int threadCount_;
+    StartFailure startFailure_;
     std::mutex mutex_;
     std::atomic<bool> cancelled_ {false};
     std::atomic<bool> failed_ {false};

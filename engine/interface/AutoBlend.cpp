@@ -2,6 +2,7 @@
 
 #include "engine/interface/FaultInjection.h"
 #include "engine/interface/NumericConversion.h"
+#include "engine/interface/NyEngine.h"
 #include "engine/interface/SessionState.h"
 #include "engine/interface/StatusEdit.h"
 #include "engine/watershed/Watershed.h"
@@ -24,10 +25,7 @@ using tessel::utility::Rect;
 
 namespace {
 
-constexpr unsigned char keep = 0x02;
-constexpr unsigned char del = 0x04;
-constexpr unsigned char blend = 0x08;
-constexpr unsigned char barrierFlags = 0x30; // forced edge, protected
+constexpr unsigned char barrierFlags = NyStatusForcedEdge | NyStatusProtected;
 
 constexpr int barrier = 0;
 constexpr int unlabelled = -1;
@@ -133,9 +131,10 @@ Marking::Marking(SessionState &state, ByteArray &status, const BlendMaps &maps, 
       levels_(levelsOver(grown(work, 1), maps.gradient)), labels_(labelsLike(levels_)),
       floodState_(levels_, labels_, floodOffset(maps))
 {
-    const auto other = static_cast<unsigned char>(to_ == keep ? del : keep);
+    const auto other
+        = static_cast<unsigned char>(to_ == NyStatusKeep ? NyStatusDelete : NyStatusKeep);
     const auto source = p_.source;
-    const auto bandSet = static_cast<unsigned char>(source | other | to_ | blend);
+    const auto bandSet = static_cast<unsigned char>(source | other | to_ | NyStatusBlend);
     targetStatus_ = tableOf([&](unsigned char s) { return matchesStatus(s, to_, p_.targetMask); });
     otherStatus_ = tableOf([&](unsigned char s) { return matchesStatus(s, other, p_.sourceMask); });
     sourceStatus_
@@ -328,13 +327,13 @@ void Marking::drawBands()
             const Index2 q = grid.positionOf(contact.to);
             // The blend lies on the side with the lower valley term.
             if (level(p) <= level(q))
-                drawBand(p, blend, BandReach::Admitted);
+                drawBand(p, NyStatusBlend, BandReach::Admitted);
             if (level(p) >= level(q))
-                drawBand(q, blend, BandReach::Admitted);
+                drawBand(q, NyStatusBlend, BandReach::Admitted);
         }
     }
     if (older_ != noSeed && other_ != noSeed)
-        drawBandsAgainst(older_, other_, blend, BandReach::StrokeChanged);
+        drawBandsAgainst(older_, other_, NyStatusBlend, BandReach::StrokeChanged);
 }
 
 /// Bands of `value` around both pixels of every contact of `from`'s basin with `against`'s.
@@ -389,7 +388,7 @@ bool hasWork(const SelectionParameters &p, const Rect &box, float blendWidth)
 {
     const bool local = p.scope != int(SelectScope::Exact);
     return (blendWidth != 0.0f || local) && !tessel::utility::isEmpty(box)
-        && (p.target & (keep | del)) != 0;
+        && (p.target & (NyStatusKeep | NyStatusDelete)) != 0;
 }
 
 /// Selection bytes in the work box outside the change box are left over from earlier edits; the

@@ -4,6 +4,7 @@
 #include "engine/interface/StatusEdit.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace classification {
@@ -24,27 +25,26 @@ class SelectionFlood
 {
 public:
     SelectionFlood(SessionState &state, const ByteArray &status)
-        : state_(state)
-        , status_(status)
-        , selected_(state.selectionArray)
-        , p_(state.selection)
+        : state_(state), status_(status), selected_(state.selectionArray), p_(state.selection)
     {
     }
 
-    bool passes(int r, int c) const { return matchesStatus(status_(r, c), p_.source, p_.sourceMask); }
+    bool passes(int r, int c) const
+    {
+        return matchesStatus(status_(r, c), p_.source, p_.sourceMask);
+    }
     /// Frame pixels hold 1, so they count as selected and no flood leaves the image.
     bool isSelected(int r, int c) const { return selected_(r, c) != 0; }
     void select(int r, int c)
     {
-        selected_(r, c) =
-            newStatus(status_(r, c), static_cast<unsigned char>(p_.target), p_.targetMask);
+        selected_(r, c)
+            = newStatus(status_(r, c), static_cast<unsigned char>(p_.target), p_.targetMask);
         tessel::utility::includePoint(state_.selectionBox, Index2(r, c));
     }
 
     /// A 4-connected flood from `seed` over unselected pixels that pass the test and whose label
     /// is accepted by `sameRegion`; pixels are written when popped.
-    template<class Accept>
-    void floodFrom(const Index2 &seed, Accept accept)
+    template<class Accept> void floodFrom(const Index2 &seed, Accept accept)
     {
         stack_.clear();
         stack_.push_back(seed);
@@ -62,8 +62,7 @@ public:
     }
 
     /// The growth flood: each accepted neighbour is written when it is pushed.
-    template<class Accept>
-    void growFrom(const Index2 &start, Accept accept)
+    template<class Accept> void growFrom(const Index2 &start, Accept accept)
     {
         stack_.clear();
         select(start(0), start(1));
@@ -106,14 +105,49 @@ void floodSeeds(SelectionFlood &flood, const IntArray &labels, const nymask::Mas
         }
 }
 
+/// The labels found under the seeds. A bit set over the span from the smallest to the largest of
+/// them (a level's labels form one run) when that span is no wider than the image, otherwise the
+/// sorted distinct labels: its size follows the labels present, not the running label total.
+class TouchedLabels
+{
+public:
+    TouchedLabels(std::vector<int> labels, std::size_t pixelCount)
+    {
+        if (labels.empty())
+            return;
+        const auto [lowest, highest] = std::minmax_element(labels.begin(), labels.end());
+        lowest_ = *lowest;
+        const std::size_t span = std::size_t(*highest) - std::size_t(*lowest) + 1;
+        if (span > pixelCount) {
+            std::sort(labels.begin(), labels.end());
+            labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+            sparse_ = std::move(labels);
+            return;
+        }
+        bits_.assign(span, 0);
+        for (int label : labels)
+            bits_[std::size_t(label - lowest_)] = 1;
+    }
+
+    bool contains(int label) const
+    {
+        if (!sparse_.empty())
+            return std::binary_search(sparse_.begin(), sparse_.end(), label);
+        return label >= lowest_ && std::size_t(label - lowest_) < bits_.size()
+            && bits_[std::size_t(label - lowest_)];
+    }
+
+private:
+    int lowest_ = 0;
+    std::vector<char> bits_;
+    std::vector<int> sparse_;
+};
+
 /// Pixels beside the selection that carry a touched label, then floods from each of them.
 void growOverTouchedLabels(SessionState &state, SelectionFlood &flood, const IntArray &labels,
-                           const std::vector<char> &touched)
+                           const TouchedLabels &touched)
 {
-    const auto isTouched = [&](int r, int c) {
-        const int label = labels(r, c);
-        return label >= 0 && std::size_t(label) < touched.size() && touched[std::size_t(label)];
-    };
+    const auto isTouched = [&](int r, int c) { return touched.contains(labels(r, c)); };
     std::vector<Index2> candidates;
     const Rect box = state.selectionBox;
     for (int r = box.lbound(0); r <= box.ubound(0); ++r)
@@ -165,16 +199,16 @@ void selectLocal(SessionState &state, const ByteArray &status, const nymask::Mas
         return;
     }
 
-    std::vector<char> touched(std::size_t(std::max(state.levelLabelCount, 0)), 0);
+    // Labels below 0 (cells the partition does not know) are never touched.
+    std::vector<int> seedLabels;
     floodSeeds(flood, state.levelLabels, region, box, [&](int label) {
-        if (label < 0)
-            return;
-        if (std::size_t(label) >= touched.size())
-            touched.resize(std::size_t(label) + 1, 0);
-        touched[std::size_t(label)] = 1;
+        if (label >= 0)
+            seedLabels.push_back(label);
     });
     steps.report(0.25f);
-    growOverTouchedLabels(state, flood, state.levelLabels, touched);
+    growOverTouchedLabels(
+        state, flood, state.levelLabels,
+        TouchedLabels(std::move(seedLabels), std::size_t(state.levelLabels.size())));
     steps.report(0.75f);
 }
 

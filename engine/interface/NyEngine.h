@@ -116,8 +116,8 @@ typedef struct NyAnalysisParameters {
 } NyAnalysisParameters;
 
 /* Progress: percent 0..100 and the user value (always 0); answer 2 to cancel, anything else to go
- * on. Called on the engine's calling thread or, during parts of the analysis, on a worker thread
- * (never two calls at once). */
+ * on. Called on the engine's calling thread or, during parts of the analysis and of mask
+ * generation, on a worker thread (never two calls at once). */
 typedef int (*NyProgressCallback)(unsigned char percent, int user);
 
 typedef struct NyLibrary NyLibrary;

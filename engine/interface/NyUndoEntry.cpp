@@ -17,7 +17,7 @@ NyStatus queryCount(NySession *handle, int *count, Count countOf)
 {
     return nymask::runSimpleOperation(handle, [&](NyInSession &session) {
         if (!count)
-            return NyErrException; // nowhere to write; the library stays usable
+            return NyErrArgument; // nowhere to write; the library stays usable
         *count = countOf(session.state->undoStack);
         return NyOk;
     });

@@ -4,10 +4,10 @@
 #include "engine/classification/RegionEvaluation.h"
 #include "engine/interface/FaultInjection.h"
 #include "engine/interface/NumericConversion.h"
+#include "engine/interface/RegionVote.h"
 #include "engine/interface/Variables.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace classification {
 
@@ -111,77 +111,10 @@ void SessionState::applyPartition(int level, ProgressScope scope)
     levelLabelCount =
         colourClasses.partition(std::max(level, 0), levelLabels, scope.subScope(0.3f));
     if (regionsInUse() && segmentation.labelCount() > 0)
-        voteRegionMajorities(scope);
+        voteRegionMajorities(segmentation.fineLabels(), segmentation.labelCount(), levelLabels,
+                             scope);
     scope.report(1.0f);
     sessionLevel = level;
-}
-
-void SessionState::voteRegionMajorities(ProgressScope scope)
-{
-    const IntArray &regions = segmentation.fineLabels();
-    const int regionCount = segmentation.labelCount();
-    const int rows = domain_.ubound(0) - domain_.lbound(0) + 1;
-
-    // Each region's best label changes only when a count becomes strictly greater, so ties keep
-    // the label that reached the count first in raster order. Pixels are grouped by region (a
-    // stable counting sort keeps raster order inside each region), so one small count table
-    // serves every region in turn.
-    ProgressScope vote = scope.subScope(0.7f);
-    std::vector<int> regionStart(std::size_t(regionCount) + 1, 0);
-    for (int r = domain_.lbound(0); r <= domain_.ubound(0); ++r)
-        for (int c = domain_.lbound(1); c <= domain_.ubound(1); ++c) {
-            const int region = regions(r, c);
-            if (region >= 0 && region < regionCount)
-                ++regionStart[std::size_t(region) + 1];
-        }
-    for (std::size_t i = 1; i < regionStart.size(); ++i)
-        regionStart[i] += regionStart[i - 1];
-    nymask::FaultInjection::noteAllocation();
-    std::vector<int> pixelLabels(std::size_t(regionStart.back()));
-    std::vector<int> fill(regionStart.begin(), regionStart.end() - 1);
-    for (int r = domain_.lbound(0); r <= domain_.ubound(0); ++r) {
-        if ((r & 0xff) == 0)
-            vote.report(0.5f * float(r - domain_.lbound(0)) / float(rows));
-        for (int c = domain_.lbound(1); c <= domain_.ubound(1); ++c) {
-            const int region = regions(r, c);
-            if (region >= 0 && region < regionCount)
-                pixelLabels[std::size_t(fill[std::size_t(region)]++)] = levelLabels(r, c);
-        }
-    }
-
-    std::vector<int> majority(std::size_t(regionCount), 0);
-    std::vector<int> counts(std::size_t(std::max(levelLabelCount, 1)), 0);
-    for (int region = 0; region < regionCount; ++region) {
-        const int begin = regionStart[std::size_t(region)];
-        const int end = regionStart[std::size_t(region) + 1];
-        int best = -1;
-        int bestCount = 0;
-        for (int i = begin; i < end; ++i) {
-            const int label = pixelLabels[std::size_t(i)];
-            if (std::size_t(label) >= counts.size())
-                counts.resize(std::size_t(label) + 1, 0);
-            const int count = ++counts[std::size_t(label)];
-            if (count > bestCount) {
-                bestCount = count;
-                best = label;
-            }
-        }
-        for (int i = begin; i < end; ++i)
-            counts[std::size_t(pixelLabels[std::size_t(i)])] = 0;
-        majority[std::size_t(region)] = best;
-    }
-    vote.report(1.0f);
-
-    ProgressScope assign = scope.subScope(1.0f);
-    for (int r = domain_.lbound(0); r <= domain_.ubound(0); ++r) {
-        if ((r & 0x1ff) == 0)
-            assign.report(float(r - domain_.lbound(0)) / float(rows));
-        for (int c = domain_.lbound(1); c <= domain_.ubound(1); ++c) {
-            const int region = regions(r, c);
-            if (region >= 0 && region < regionCount)
-                levelLabels(r, c) = majority[std::size_t(region)];
-        }
-    }
 }
 
 void SessionState::emptySelectionBox()

@@ -160,8 +160,6 @@ public:
     OutlineParameters outline;
 
 private:
-    void voteRegionMajorities(tessel::utility::ProgressScope scope);
-
     tessel::utility::Rect domain_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/interface/StatusEdit.h"
 
 #include "engine/interface/FaultInjection.h"
+#include "engine/interface/NyEngine.h"
 #include "engine/interface/SessionState.h"
 #include "engine/interface/XuUndoModifyStatus.h"
 
@@ -11,9 +12,8 @@ using tessel::utility::Rect;
 
 namespace {
 
-constexpr unsigned char classBits = 0x0f;
-constexpr unsigned char forcedEdge = 0x10;
-constexpr unsigned char protectedFlag = 0x20;
+constexpr unsigned char classBits
+    = NyStatusUnassigned | NyStatusKeep | NyStatusDelete | NyStatusBlend;
 
 /// A step goes into the group the host opened; when there is none, or undone groups wait for
 /// redo, the edit opens its own so that it never joins a group that is not current.
@@ -51,9 +51,9 @@ bool matchesStatus(unsigned char s, unsigned char from, unsigned char fromMask)
     const unsigned char allowed = from & fromMask;
     if ((fromMask & classBits) && (m & from & classBits) == 0)
         return false;
-    if ((m & forcedEdge) && !(allowed & forcedEdge))
+    if ((m & NyStatusForcedEdge) && !(allowed & NyStatusForcedEdge))
         return false;
-    if ((m & protectedFlag) && !(allowed & protectedFlag))
+    if ((m & NyStatusProtected) && !(allowed & NyStatusProtected))
         return false;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "engine/matting/GeodesicDistance.h"
 
+#include "engine/interface/NyEngine.h"
 #include "engine/matting/DistanceLevel.h"
 
 #include <algorithm>
@@ -15,9 +16,6 @@ namespace {
 
 using tessel::utility::ByteArray;
 using tessel::utility::Index2;
-
-constexpr unsigned char keepBit = 0x02;
-constexpr unsigned char deleteBit = 0x04;
 
 struct Offset
 {
@@ -220,14 +218,14 @@ DistancePairArray geodesicDistance(const ByteArray &status, tessel::utility::Pro
     std::size_t i = 0;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column, ++i) {
-            classes[i] = status(top + row, left + column) & (keepBit | deleteBit);
+            classes[i] = status(top + row, left + column) & (NyStatusKeep | NyStatusDelete);
             const float start = classes[i] != 0 ? 0.0f : unreachedDistance;
             pairs[i] = DistancePair(start, start);
         }
     }
 
-    Propagation(pairs, 0, classes, rows, columns, keepBit).run();
-    Propagation(pairs, 1, classes, rows, columns, deleteBit).run();
+    Propagation(pairs, 0, classes, rows, columns, NyStatusKeep).run();
+    Propagation(pairs, 1, classes, rows, columns, NyStatusDelete).run();
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/matting/RegionMask.h"
 
 #include "engine/classification/WorkerPool.h"
+#include "engine/interface/NyEngine.h"
 #include "engine/matting/OctavePyramid.h"
 #include "platform/ProcessorCount.h"
 
@@ -25,9 +26,6 @@ using tessel::utility::Index2;
 using tessel::utility::ProgressScope;
 using tessel::utility::Rect;
 using tessel::utility::redChannel;
-
-constexpr unsigned char keepBit = 0x02;
-constexpr unsigned char deleteBit = 0x04;
 
 constexpr std::array<int, 3> colourChannels {redChannel, greenChannel, blueChannel};
 
@@ -335,9 +333,9 @@ std::array<double, 3> modelColour(OctaveSampleCache &samples, const Index2 &near
 // The keep share of a working pixel from its distances: 0 on keep, 1 on delete.
 double distanceFraction(unsigned char status, const DistancePair &pair)
 {
-    if (status & keepBit)
+    if (status & NyStatusKeep)
         return 0.0;
-    if (status & deleteBit)
+    if (status & NyStatusDelete)
         return 1.0;
     const double keep = pair(0);
     const double sum = keep + double(pair(1));
@@ -399,8 +397,8 @@ public:
                 continue;
 
             const Corners corners(rowAt, columnAt);
-            const float keepWeight = interpolatedBit(status_, corners, keepBit);
-            const float deleteWeight = interpolatedBit(status_, corners, deleteBit);
+            const float keepWeight = interpolatedBit(status_, corners, NyStatusKeep);
+            const float deleteWeight = interpolatedBit(status_, corners, NyStatusDelete);
             Colour<Sample> &out = target_(ty, tx);
             if (double(keepWeight) > certainWeight)
                 keep(out, in);
@@ -555,9 +553,9 @@ int generateRegionMask(float opacityThreshold, MaskImage<Format> target,
     // Colour models of both sides.
     OctavePyramid keepModel;
     OctavePyramid deleteModel;
-    buildOctavePyramid<Sample>(status, modelRect, keepBit, keepModel, modelImage,
+    buildOctavePyramid<Sample>(status, modelRect, NyStatusKeep, keepModel, modelImage,
                                progress.subScope(keepModelDone));
-    buildOctavePyramid<Sample>(status, modelRect, deleteBit, deleteModel, modelImage,
+    buildOctavePyramid<Sample>(status, modelRect, NyStatusDelete, deleteModel, modelImage,
                                progress.subScope(deleteModelDone));
     ProgressScope rows = progress.subScope(1.0f);
 
@@ -576,7 +574,9 @@ int generateRegionMask(float opacityThreshold, MaskImage<Format> target,
                                   distancePairs);
     RowBands bands(targetRect);
     // No more workers than bands: a small preview does not start idle threads.
-    WorkerPool pool(std::clamp(bands.remaining(), 1, platform::ProcessorCount::get()));
+    // The pass never failed for want of threads: when one cannot start, the caller works too.
+    WorkerPool pool(std::clamp(bands.remaining(), 1, platform::ProcessorCount::get()),
+                    WorkerPool::StartFailure::CallerWorks);
     std::vector<ModelSamples> samples;
     samples.reserve(std::size_t(pool.threadCount()));
     for (int worker = 0; worker < pool.threadCount(); ++worker)

@@ -21,8 +21,9 @@
 // Clearing them afterwards is the caller's business.
 //
 // The target rows are shared out in bands of 16 to the worker pool: one worker per processor, but
-// no more workers than bands. Every pixel depends only on the inputs, so the result does not
-// depend on the number of workers.
+// no more workers than bands. A worker thread that cannot be started is no failure: the calling
+// thread works through the bands with the others. Every pixel depends only on the inputs, so the
+// result does not depend on the number of workers.
 
 #include "engine/interface/ArrayUtility.h"
 #include "engine/interface/ProgressScope.h"
@@ -66,7 +67,8 @@ MaskImage<Format> widenModelImage(const tessel::utility::ColourArray<unsigned ch
 ///   at scale 1 the source itself); must contain modelRect.
 /// - progress: 0.3 and 0.4 of the scope after the keep and the delete model, then the rows of
 ///   the pass towards 1.0, reported for every 16th target row once the bands before it have been
-///   handed out; the reports come from the workers, one at a time, in row order.
+///   handed out; the reports come from the workers (or the calling thread, when it works in place
+///   of a worker that could not start), one at a time, in row order.
 ///
 /// Errors: std::invalid_argument for inputs that break the containment rules above or a scale
 /// that is not positive (nothing is written); NyExCancel from a progress report (the bands already

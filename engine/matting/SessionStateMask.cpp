@@ -2,7 +2,9 @@
 // outcomes, and runs the mask pixel pass over the working rectangle.
 
 #include "engine/classification/AutoFill.h"
+
 #include "engine/interface/FaultInjection.h"
+#include "engine/interface/NyEngine.h"
 #include "engine/interface/SessionState.h"
 #include "engine/matting/GeodesicDistance.h"
 #include "engine/matting/RegionMask.h"
@@ -27,9 +29,6 @@ using tessel::utility::Index2;
 using tessel::utility::ProgressScope;
 using tessel::utility::Rect;
 
-constexpr unsigned char unassignedBit = 0x01;
-constexpr unsigned char keepBit = 0x02;
-constexpr unsigned char deleteBit = 0x04;
 constexpr unsigned char workMarksCleared = 0x3f;
 
 // Source pixels whose alpha is below this share of full scale are left out of the cut-out.
@@ -225,15 +224,15 @@ MaskClassCheck SessionState::prepareMaskStatus(UndoStack &undo, int &groupsOpene
     MaskClassCheck check;
     check.modelRect = whole;
     const auto lookInWorking = [&] {
-        check.keep = holdsBit(status, workingRect, keepBit);
-        check.drop = holdsBit(status, workingRect, deleteBit);
+        check.keep = holdsBit(status, workingRect, NyStatusKeep);
+        check.drop = holdsBit(status, workingRect, NyStatusDelete);
         if (check.keep && check.drop)
             check.modelRect = context;
     };
     const auto fill = [&](ByteArray area) {
         undo.beginGroup();
         ++groupsOpened;
-        const unsigned char marked = check.keep ? keepBit : deleteBit;
+        const unsigned char marked = check.keep ? NyStatusKeep : NyStatusDelete;
         autoFill(*this, area, std::nullopt, marked, autoBlendWidth, edgeWidths, &undo,
                  progress.subScope(autoFillDone));
     };
@@ -243,21 +242,21 @@ MaskClassCheck SessionState::prepareMaskStatus(UndoStack &undo, int &groupsOpene
     if (check.keep && check.drop)
         return check;
 
-    if (check.keep != check.drop && holdsBit(status, workingRect, unassignedBit)) {
+    if (check.keep != check.drop && holdsBit(status, workingRect, NyStatusUnassigned)) {
         fill(inWorking);
         lookInWorking();
         if (check.keep && check.drop)
             return check;
     }
 
-    check.keep = check.keep || holdsBit(status, whole, keepBit);
-    check.drop = check.drop || holdsBit(status, whole, deleteBit);
-    if (check.keep != check.drop && holdsBit(status, whole, unassignedBit)) {
+    check.keep = check.keep || holdsBit(status, whole, NyStatusKeep);
+    check.drop = check.drop || holdsBit(status, whole, NyStatusDelete);
+    if (check.keep != check.drop && holdsBit(status, whole, NyStatusUnassigned)) {
         fill(tessel::utility::subarrayKeepingIndices(status, whole));
         lookInWorking();
         if (!(check.keep && check.drop) && partial) {
-            check.keep = check.keep || holdsBit(status, whole, keepBit);
-            check.drop = check.drop || holdsBit(status, whole, deleteBit);
+            check.keep = check.keep || holdsBit(status, whole, NyStatusKeep);
+            check.drop = check.drop || holdsBit(status, whole, NyStatusDelete);
         }
     }
     return check;

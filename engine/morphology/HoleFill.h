@@ -43,9 +43,6 @@ public:
     void find(const tessel::utility::ByteArray &selection, const tessel::utility::Rect &box,
               const SelectedBytes &selected, tessel::utility::ProgressScope &progress);
 
-    /// After find(): whether pixel (row, column) of the box is selected or inside a hole.
-    bool covered(int row, int column) const { return indicator_(row, column) != 0; }
-
     /// After find(): the indicator over the working box (the box grown by half + 1), indexed like
     /// the selection; non-zero on the selection and its holes, 0 elsewhere inside the box.
     const tessel::utility::IntArray &indicator() const { return indicator_; }

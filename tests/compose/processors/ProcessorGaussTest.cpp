@@ -275,7 +275,12 @@ TEST(ProcessorGauss, DestroyingARunningBlurWaitsForIt)
         blur.sigma = 5.0f;
         blur.start();
     }
-    SUCCEED();
+    // Either the abort came first and nothing was written, or the blur had finished: a uniform
+    // 100 times the kernel sum twice (0.99620) is 99 everywhere.
+    if (!destination.isNull()) {
+        ASSERT_EQ(destination.size(), source.size());
+        EXPECT_EQ(firstByteNotEqual(destination, 99), "");
+    }
 }
 
 } // namespace

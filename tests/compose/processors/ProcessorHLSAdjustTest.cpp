@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         PixelCase {qRgb(250, 10, 40), {20, 0, 0}, qRgb(249, 10, 10)},
         // Extreme offsets clamp rather than wrap in 16 bits.
         PixelCase {qRgb(0, 0, 0), {0, 32767, 0}, qRgb(255, 255, 255)},
+        // Red's lightness 127 + 32767 wraps to a negative 16-bit sum: white, not black.
+        PixelCase {qRgb(255, 0, 0), {0, 32767, 0}, qRgb(255, 255, 255)},
         PixelCase {qRgb(255, 0, 0), {0, -32768, 0}, qRgb(0, 0, 0)},
         // Alpha is ignored on input and the result is opaque.
         PixelCase {qRgba(255, 0, 0, 0), {0, 48, 96}, qRgb(255, 95, 95)},

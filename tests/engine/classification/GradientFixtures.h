@@ -20,7 +20,7 @@ using tessel::utility::Index2;
 using tessel::utility::Rect;
 
 /// The fields of a hill that the gradient and edge-width stages read.
-struct HillSpec
+struct HillFields
 {
     int valley; ///< bin number, or Seg::Hill::kNoValley for the last hill
     int peakCount;
@@ -44,18 +44,18 @@ inline HillLists emptyHillLists()
 /// Gives `histogram` the byte range 0 .. 255 at `bits` bits and appends `hills` to `list` as its
 /// hills; `best` is the index among them of its best valley, or -1.
 inline void addHills(Seg::Histogram1D &histogram, std::vector<Seg::Hill> &list,
-                     const std::vector<HillSpec> &hills, int best = -1, int bits = 4)
+                     const std::vector<HillFields> &hills, int best = -1, int bits = 4)
 {
     histogram.setRange(0, 255, bits, 0);
     histogram.bins = 1;
     histogram.firstHill = int(list.size());
-    for (const HillSpec &spec : hills) {
+    for (const HillFields &fields : hills) {
         Seg::Hill hill;
-        hill.valley = spec.valley;
-        hill.peakCount = spec.peakCount;
-        hill.lowerPeak = spec.lowerPeak;
-        hill.valleyCount = spec.valleyCount;
-        hill.peakDistance = spec.peakDistance;
+        hill.valley = fields.valley;
+        hill.peakCount = fields.peakCount;
+        hill.lowerPeak = fields.lowerPeak;
+        hill.valleyCount = fields.valleyCount;
+        hill.peakDistance = fields.peakDistance;
         hill.histogram = &histogram;
         list.push_back(hill);
     }
@@ -99,7 +99,7 @@ inline HandMadeCells randomCells(const Rect &grid, unsigned seed)
                 std::vector<int> peaks;
                 for (int h = 0; h < count; ++h)
                     peaks.push_back(uniform(50, 5000));
-                std::vector<HillSpec> hills;
+                std::vector<HillFields> hills;
                 int valley = 0;
                 int best = -1;
                 double bestSaliency = -1.0;

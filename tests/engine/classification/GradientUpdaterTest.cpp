@@ -12,8 +12,8 @@
 using Updater = classification::GradientUpdater<6, 0>;
 using gradienttest::addHills;
 using gradienttest::emptyHillLists;
+using gradienttest::HillFields;
 using gradienttest::HillLists;
-using gradienttest::HillSpec;
 using gradienttest::Seg;
 using tessel::utility::Index2;
 using tessel::utility::Pixel6;
@@ -94,7 +94,7 @@ namespace {
 ///   hill 0: peak count 100, valley at bin 5 with count 10 between dominant peaks 100 and 80
 ///   hill 1: peak count 80, valley at bin 11 with count 4 between dominant peaks 80 and 50
 ///   hill 2: peak count 50, no valley
-const std::vector<HillSpec> kThreeHills = {
+const std::vector<HillFields> kThreeHills = {
     {5, 100, 80, 10},
     {11, 80, 50, 4},
     {kNoValley, 50},

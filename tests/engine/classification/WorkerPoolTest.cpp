@@ -1,10 +1,12 @@
 #include "engine/classification/WorkerPool.h"
 #include "engine/interface/NyExCancel.h"
+#include "platform/ThreadStart.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -102,6 +104,29 @@ TEST_P(WorkerPoolThreads, CancelFromTheDispenserIsHonoured)
     };
     EXPECT_THROW(pool.run<int>(take, [](int) {}), NyExCancel);
     EXPECT_EQ(taken, 10);
+}
+
+TEST(WorkerPoolStart, ARefusedThreadFailsTheRunUnlessTheCallerWorks)
+{
+    for (const int startsAllowed : {0, 1, 3}) {
+        SCOPED_TRACE(startsAllowed);
+        std::vector<int> hits(200, 0);
+        classification::WorkerPool callerWorks(
+            4, classification::WorkerPool::StartFailure::CallerWorks);
+        platform::ThreadStart::refuseAfter(startsAllowed);
+        EXPECT_NO_THROW(callerWorks.runPerWorker<int>(CountDown {199}, [&](int item, int worker) {
+            EXPECT_LT(worker, 4);
+            hits[std::size_t(item)] += 1;
+        }));
+        platform::ThreadStart::refuseAfter(-1);
+        for (int h : hits)
+            EXPECT_EQ(h, 1);
+
+        classification::WorkerPool fails(4);
+        platform::ThreadStart::refuseAfter(startsAllowed);
+        EXPECT_THROW(fails.run<int>(CountDown {199}, [](int) {}), std::system_error);
+        platform::ThreadStart::refuseAfter(-1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndMany, WorkerPoolThreads, ::testing::Values(1, 8));

@@ -4,6 +4,7 @@
 #include "engine/interface/NyEngine.h"
 #include "engine/interface/NyInSession.h"
 #include "engine/interface/SessionState.h"
+#include "engine/interface/Variables.h"
 #include "platform/PerformanceClock.h"
 #include "platform/ProcessorCount.h"
 #include "testsupport/Photo.h"
@@ -33,8 +34,8 @@ struct AnalysedPhoto
         width = (photo.width + divisor - 1) / divisor;
         height = (photo.height + divisor - 1) / divisor;
         working.resize(std::size_t(width) * height * 4);
-        const NyImage source{photo.width, photo.height, photo.stride(), NyFormatRgba8,
-                             photo.bgra.data()};
+        const NyImage source {photo.width, photo.height, photo.stride(), NyFormatRgba8,
+                              photo.bgra.data()};
         EXPECT_EQ(NyScaleImage(record(), source), NyOk);
         library = NyInit();
         status = NyNewStatusImage(library, record());
@@ -42,11 +43,8 @@ struct AnalysedPhoto
     }
     ~AnalysedPhoto() { NyFinish(library); }
 
-    NyImage record() { return NyImage{width, height, 4 * width, NyFormatRgba8, working.data()}; }
-    classification::SessionState &state()
-    {
-        return *NyInSession::fromHandle(session)->state;
-    }
+    NyImage record() { return NyImage {width, height, 4 * width, NyFormatRgba8, working.data()}; }
+    classification::SessionState &state() { return *NyInSession::fromHandle(session)->state; }
     int runs(Stage stage) { return state().segmentation.stageRunCount(stage); }
     std::vector<int> stageRuns()
     {
@@ -109,7 +107,7 @@ TEST(Analysis, RepeatedCallsRecomputeOnlyWhatChanged)
     AnalysedPhoto p("coffee-600x400.png", 1);
     ASSERT_EQ(NyAnalyseImage(p.session, nullptr), NyOk);
     const std::vector<int> first = p.stageRuns();
-    EXPECT_EQ(first, (std::vector<int>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(first, (std::vector<int> {1, 1, 1, 1, 1}));
     const std::vector<float> outlines = outlinePoints(*p.session);
 
     ASSERT_EQ(NyAnalyseImage(p.session, nullptr), NyOk);
@@ -117,12 +115,12 @@ TEST(Analysis, RepeatedCallsRecomputeOnlyWhatChanged)
     EXPECT_EQ(outlinePoints(*p.session), outlines) << "the outlines are rebuilt the same";
 
     // Tolerance only: the labels and what follows them.
-    NyAnalysisParameters parameters{p.session->tolerance, p.session->inFocusEdgeWidth,
-                                    p.session->edgeContrast, p.session->textureFilter};
+    NyAnalysisParameters parameters {p.session->tolerance, p.session->inFocusEdgeWidth,
+                                     p.session->edgeContrast, p.session->textureFilter};
     parameters.tolerance = 0.3f;
     ASSERT_EQ(NySetAnalysisParameters(p.session, parameters), NyOk);
     ASSERT_EQ(NyAnalyseImage(p.session, nullptr), NyOk);
-    EXPECT_EQ(p.stageRuns(), (std::vector<int>{1, 1, 1, 1, 2}));
+    EXPECT_EQ(p.stageRuns(), (std::vector<int> {1, 1, 1, 1, 2}));
 
     // The edge width alone: the edge-width map and the labels.
     parameters.edgeWidth = p.session->inFocusEdgeWidth + 3;
@@ -139,8 +137,9 @@ TEST(Analysis, ACancelRestoresTheParametersAndTheNextRunIsFull)
     ASSERT_EQ(NyAnalyseImage(p.session, nullptr), NyOk);
     const float tolerance = p.session->tolerance;
     // A new texture filter makes the run a full one, with many progress reports to cancel at.
-    NyAnalysisParameters parameters{0.2f, p.session->inFocusEdgeWidth, p.session->edgeContrast,
-                                    static_cast<unsigned char>(p.session->textureFilter == 1 ? 2 : 1)};
+    NyAnalysisParameters parameters {
+        0.2f, p.session->inFocusEdgeWidth, p.session->edgeContrast,
+        static_cast<unsigned char>(p.session->textureFilter == 1 ? 2 : 1)};
     const unsigned char textureFilter = p.session->textureFilter;
     ASSERT_EQ(NySetAnalysisParameters(p.session, parameters), NyOk);
     EXPECT_FLOAT_EQ(p.session->tolerance, 0.2f);
@@ -172,8 +171,8 @@ TEST(Analysis, ResultsDoNotDependOnTheNumberOfThreads)
         platform::ProcessorCount::setOverride(threads);
         AnalysedPhoto p("astronaut-512.png", 1);
         EXPECT_EQ(NyAnalyseImage(p.session, nullptr), NyOk);
-        Result r{labelsOf(p.state().segmentation.fineLabels()), labelsOf(p.state().levelLabels),
-                 outlinePoints(*p.session)};
+        Result r {labelsOf(p.state().segmentation.fineLabels()), labelsOf(p.state().levelLabels),
+                  outlinePoints(*p.session)};
         platform::ProcessorCount::setOverride(0);
         return r;
     };
@@ -190,7 +189,7 @@ TEST(Analysis, LocalStrokesFloodUpToTheSegmentsEdges)
     ASSERT_EQ(NyAnalyseImage(p.session, nullptr), NyOk);
     // A short delete stroke in the top-left corner, local scope, strength 0 (fine regions).
     std::vector<std::uint8_t> stroke(8 * 8, 1);
-    NyMaskRect mask{10, 10, NyImage{8, 8, 8, 0, stroke.data()}};
+    NyMaskRect mask {10, 10, NyImage {8, 8, 8, 0, stroke.data()}};
     ASSERT_EQ(NyBeginUndoStep(p.session), NyOk);
     ASSERT_EQ(NySelect(p.session, 1, p.status, &mask, 4, 1, 0.0f, nullptr), NyOk);
     const auto *s = static_cast<const std::uint8_t *>(p.status->pixels);
@@ -209,4 +208,22 @@ TEST(Analysis, LocalStrokesFloodUpToTheSegmentsEdges)
     ASSERT_EQ(NyBeginUndoStep(p.session), NyOk);
     ASSERT_EQ(NySelect(p.session, 1, p.status, &mask, 4, 1, 2.0f, nullptr), NyOk);
     EXPECT_EQ(p.state().sessionLevel, 1);
+}
+
+// Region evaluation rewrites the watershed labels in place, so a re-analysis that makes no new
+// labels must not evaluate them again: on a photograph that would merge the one-pixel regions.
+TEST(Analysis, AFocusOnlyReanalysisKeepsTheFineLabels)
+{
+    AnalysedPhoto p("coffee-600x400.png", 1);
+    ASSERT_EQ(NyAnalyseImage(p.session, nullptr), NyOk);
+    ASSERT_TRUE(p.state().regionsInUse());
+    const std::vector<int> fine = labelsOf(p.state().segmentation.fineLabels());
+    const int regions = p.state().segmentation.labelCount();
+
+    nymask::VariableBase &focus = NyInSession::fromHandle(p.session)->tuning->variable("focus");
+    focus.setNormalised(focus.normalised() < 0.5 ? 1.0 : 0.0);
+    ASSERT_EQ(NyAnalyseImage(p.session, nullptr), NyOk);
+    EXPECT_EQ(p.runs(Stage::Labels), 1);
+    EXPECT_EQ(p.state().segmentation.labelCount(), regions);
+    EXPECT_TRUE(labelsOf(p.state().segmentation.fineLabels()) == fine);
 }

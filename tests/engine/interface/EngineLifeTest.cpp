@@ -330,7 +330,8 @@ TEST(EngineHandles, CountQueriesWriteOnlyOnSuccess)
     EXPECT_EQ(NyNumAvailableUndo(nullptr, &n), NyErrNullSession);
     EXPECT_EQ(NyNumAvailableRedo(nullptr, &n), NyErrNullSession);
     EXPECT_EQ(n, 1234);
-    EXPECT_EQ(NyNumAvailableUndo(e.session, nullptr), NyErrException);
+    EXPECT_EQ(NyNumAvailableUndo(e.session, nullptr), NyErrArgument);
+    EXPECT_EQ(NyNumAvailableRedo(e.session, nullptr), NyErrArgument);
     EXPECT_EQ(NyBeginUndoStep(e.session), NyOk) << "a null count pointer fails nothing";
 }
 
@@ -464,6 +465,37 @@ TEST(EngineFailures, OutOfMemoryRollsBackAndFatalOutOfMemoryFailsTheLibrary)
     EXPECT_EQ(NyFinish(fresh), NyOk);
     delete e.library;
     e.library = nullptr;
+}
+
+// A status copy that runs out of memory takes back the open group but publishes nothing: the
+// record keeps what the call before published, and what the rollback changed waits in the dirty
+// domain for the next publication.
+TEST(EngineFailures, AStatusCopyRollbackPublishesNoDirtyRectangle)
+{
+    Engine e(8, 8);
+    NyBeginUndoStep(e.session);
+    NyMaskRect keep = bareRect(1, 2, 3, 4);
+    ASSERT_EQ(NySelect(e.session, 0, e.image, &keep, 2, 0x0f, 0.0f, nullptr), NyOk);
+    NyMaskRect all = bareRect(0, 0, 8, 8);
+    ASSERT_EQ(NySelect(e.session, 0, e.image, &all, 1, 1, 0.0f, nullptr), NyOk);
+    ASSERT_EQ(e.session->dirtyWidth, 0) << "a selection that changes nothing publishes nothing";
+
+    std::vector<std::uint8_t> bytes(8 * 8, 4);
+    NyMaskRect copy {0, 0, NyImage {8, 8, 8, NyFormatStatus, bytes.data()}};
+    nymask::FaultInjection::failAllocationAfter(0);
+    EXPECT_EQ(NySetStatus(e.session, e.image, &copy), NyErrOutOfMemory);
+    nymask::FaultInjection::failAllocationAfter(-1);
+    EXPECT_EQ(e.status(1, 2), 1) << "the open group was taken back";
+    EXPECT_EQ(e.session->dirtyX, 0);
+    EXPECT_EQ(e.session->dirtyY, 0);
+    EXPECT_EQ(e.session->dirtyWidth, 0);
+    EXPECT_EQ(e.session->dirtyHeight, 0);
+
+    ASSERT_EQ(NySelect(e.session, 0, e.image, &all, 1, 1, 0.0f, nullptr), NyOk);
+    EXPECT_EQ(e.session->dirtyX, 1) << "the next call publishes what the rollback changed";
+    EXPECT_EQ(e.session->dirtyY, 2);
+    EXPECT_EQ(e.session->dirtyWidth, 3);
+    EXPECT_EQ(e.session->dirtyHeight, 4);
 }
 
 TEST(EngineFailures, AnUnexpectedFailureFailsTheLibraryForGood)

@@ -4,6 +4,7 @@
 #include "HostImage.h"
 #include "SessionFixture.h"
 #include "platform/ProcessorCount.h"
+#include "platform/ThreadStart.h"
 #include "testsupport/Photo.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,24 @@ TEST_P(PhotoMask, TheCutOutIsTheSameForOneAndForEightWorkers)
     const HostImage one = p.cutOut(format, source, 1);
     const HostImage eight = p.cutOut(format, source, 8);
     EXPECT_TRUE(one.bytes() == eight.bytes());
+}
+
+// A worker thread that the system refuses to start is no failure: the calling thread works in
+// its place, with the same cut-out, and the library stays usable.
+TEST(PhotoMaskThreads, WorkersThatCannotStartLeaveTheCutOutAsItWas)
+{
+    const Format format = formats[0];
+    PhotoSession p("coffee-600x400.png");
+    HostImage source = sourceOf(p.photo, format);
+    const HostImage one = p.cutOut(format, source, 1);
+    for (const int startsAllowed : {0, 3}) {
+        SCOPED_TRACE(startsAllowed);
+        platform::ThreadStart::refuseAfter(startsAllowed);
+        const HostImage refused = p.cutOut(format, source, 8);
+        platform::ThreadStart::refuseAfter(-1);
+        EXPECT_TRUE(refused.bytes() == one.bytes());
+        EXPECT_EQ(NyBeginUndoStep(p.s->session), NyOk) << "the library stays usable";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PhotoMask, ::testing::ValuesIn(formats),

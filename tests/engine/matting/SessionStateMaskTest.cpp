@@ -144,6 +144,7 @@ TEST(SessionStateMask, StaleWorkMarksDoNotHideWorkingPixels)
 TEST(SessionStateMask, ACancelRestoresStatusesAndUndoAndClearsTheWorkMarks)
 {
     const Drawing before = {"kk......", "kk......", "kk......", "kk......"};
+    int cancels = 0;
     for (int cancelAt = 1; cancelAt < 12; ++cancelAt) {
         SCOPED_TRACE(cancelAt);
         Fixture f(before);
@@ -157,10 +158,12 @@ TEST(SessionStateMask, ACancelRestoresStatusesAndUndoAndClearsTheWorkMarks)
         }
         if (!cancelled)
             break;
+        ++cancels;
         EXPECT_EQ(drawingOf(f.status), before);
         EXPECT_EQ(f.state.undoStack.undoCount(), 1) << "the host's group stays";
         EXPECT_EQ(f.state.undoStack.redoCount(), 0);
     }
+    EXPECT_GE(cancels, 3) << "cancels from the first reports on: auto fill, distances, pixel pass";
 }
 
 TEST(SessionStateMask, AWorkingRectangleOutsideTheImageWritesNothing)

@@ -70,7 +70,7 @@ std::vector<std::string> drawAnswer(const ByteArray &selection, int size)
             if (selection(r, c) == selectedByte)
                 row += '#';
             else
-                row += inBox && holes.covered(r, c) ? 'o' : '.';
+                row += inBox && holes.indicator()(r, c) != 0 ? 'o' : '.';
         }
         rows.push_back(row);
     }
@@ -244,5 +244,5 @@ TEST(HoleFill, ProgressEndsAtItsShare)
     for (std::size_t i = 1; i < sink.fractions.size(); ++i)
         EXPECT_GE(sink.fractions[i], sink.fractions[i - 1]);
     EXPECT_FLOAT_EQ(sink.fractions.back(), HoleFill::progressShare);
-    EXPECT_TRUE(holes.covered(150, 150));
+    EXPECT_NE(holes.indicator()(150, 150), 0);
 }

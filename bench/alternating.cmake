@@ -1,0 +1,1 @@
+glim_add_benchmark(alternating_analysis_bench SOURCES AlternatingAnalysisBench.cpp LIBS engine testsupport)
