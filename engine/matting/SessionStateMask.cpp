@@ -46,6 +46,8 @@ constexpr float classesChecked = 0.1f;
 constexpr float distancesDone = 0.2f;
 constexpr float pixelPassDone = 0.9f;
 constexpr float autoFillDone = 0.2f;
+// The copying paths report after every this many target rows (from the calling thread).
+constexpr int rowsPerReport = 16;
 
 bool holdsBit(const ByteArray &status, const Rect &area, unsigned char bit)
 {
@@ -113,19 +115,47 @@ unsigned char blendMapValue(float blendValue)
     return static_cast<unsigned char>(blendValue * blendMapScale);
 }
 
-/// out := in over out's domain (in covers it).
-template<class Sample> void copyPixels(const ColourArray<Sample> &in, ColourArray<Sample> &out)
+/// Runs `row(r)` for every row of `rect` top to bottom on the calling thread, reporting the rows
+/// done to `progress` every rowsPerReport rows. May throw NyExCancel between rows.
+template<class Row> void forEachRowReporting(const Rect &rect, ProgressScope progress, Row row)
 {
+    const float rows = float(rect.ubound(0) - rect.lbound(0) + 1);
+    for (int r = rect.lbound(0); r <= rect.ubound(0); ++r) {
+        row(r);
+        const int done = r - rect.lbound(0) + 1;
+        if (done % rowsPerReport == 0)
+            progress.report(float(done) / rows);
+    }
+}
+
+/// out := in over out's domain (in covers it).
+template<class Sample>
+void copyPixels(const ColourArray<Sample> &in, ColourArray<Sample> &out, ProgressScope progress)
+{
+    const Rect rect = tessel::utility::domainOf(out);
     if (in.stride(1) != 1 || out.stride(1) != 1) {
-        out = in;
+        forEachRowReporting(rect, progress, [&](int r) {
+            for (int c = rect.lbound(1); c <= rect.ubound(1); ++c)
+                out(r, c) = in(r, c);
+        });
         return;
     }
-    const Rect rect = tessel::utility::domainOf(out);
     const std::size_t rowBytes
         = std::size_t(out.extent(1)) * sizeof(tessel::utility::Colour<Sample>);
-    for (int r = rect.lbound(0); r <= rect.ubound(0); ++r)
+    forEachRowReporting(rect, progress, [&](int r) {
         std::memcpy(static_cast<void *>(&out(r, rect.lbound(1))),
                     static_cast<const void *>(&in(r, rect.lbound(1))), rowBytes);
+    });
+}
+
+/// Every pixel of `out` fully transparent, its colours as they were.
+template<class Sample> void clearAlpha(ColourArray<Sample> &out, ProgressScope progress)
+{
+    const Rect rect = tessel::utility::domainOf(out);
+    forEachRowReporting(rect, progress, [&](int r) {
+        for (int c = rect.lbound(1); c <= rect.ubound(1); ++c)
+            out(r, c)(alphaChannel) = 0;
+    });
 }
 
 void clearWorkMarks(ByteArray &status, const Rect &working)
@@ -270,12 +300,10 @@ int SessionState::generateMask(const MaskSamples<Format> &source, ByteArray stat
             MaskSamples<Format> in = tessel::utility::viewKeepingIndices(source, targetRect);
             if (!check.drop) {
                 // Nothing to delete: the cut-out is the source.
-                copyPixels(in, out);
+                copyPixels(in, out, progress.subScope(pixelPassDone));
             } else if (!check.keep) {
                 // Nothing to keep: everything transparent, colours as they were.
-                for (int r = targetRect.lbound(0); r <= targetRect.ubound(0); ++r)
-                    for (int c = targetRect.lbound(1); c <= targetRect.ubound(1); ++c)
-                        out(r, c)(alphaChannel) = 0;
+                clearAlpha(out, progress.subScope(pixelPassDone));
             } else {
                 nymask::FaultInjection::noteAllocation();
                 ByteArray blendMap;

@@ -84,6 +84,18 @@ protected:
         ASSERT_TRUE(drain());
     }
 
+    /// A Delete Local stroke in the sky between the towers, run to its end.
+    void deleteSkyBetweenTowers()
+    {
+        GmModel &model = GmModel::instance();
+        auto *stroke = new GmBrushing(Qt::red);
+        stroke->brushing().beginStroke(ImagePointF(250, 80));
+        stroke->brushing().continueStroke(ImagePointF(262, 80));
+        model.submit(new NyCmdSelect(&model, stroke, 15, NyStatusDelete, NyCmdSelect::Local));
+        ASSERT_TRUE(drain());
+        ASSERT_TRUE(model.statusArray()->statusesPresent() & NyStatusDelete);
+    }
+
     static int blendAlphaAt(int x, int y)
     {
         return qAlpha(GmModel::instance().blendImage()->image().pixel(x, y));
@@ -110,13 +122,7 @@ TEST_F(ModelEngineIntegrationTest, OpenBrushCutOutAndClose)
     EXPECT_TRUE(model.segmentationStuff()->hasAnalysis());
     EXPECT_EQ(model.statusArray()->statusesPresent(), NyStatusKeep);
 
-    // A Delete Local stroke in the sky between the towers.
-    auto *stroke = new GmBrushing(Qt::red);
-    stroke->brushing().beginStroke(ImagePointF(250, 80));
-    stroke->brushing().continueStroke(ImagePointF(262, 80));
-    model.submit(new NyCmdSelect(&model, stroke, 15, NyStatusDelete, NyCmdSelect::Local));
-    ASSERT_TRUE(drain());
-    ASSERT_TRUE(model.statusArray()->statusesPresent() & NyStatusDelete);
+    ASSERT_NO_FATAL_FAILURE(deleteSkyBetweenTowers());
     EXPECT_EQ(blendAlphaAt(255, 80), 0);
     EXPECT_EQ(blendAlphaAt(320, 250), 255); // the rocket's body
     // Where the deleted sky meets what is kept, the cut-out is soft.
@@ -140,10 +146,7 @@ TEST_F(ModelEngineIntegrationTest, OpenBrushCutOutAndClose)
     EXPECT_EQ(model.segmentationStuff()->session, nullptr);
 }
 
-// Disabled: the engine's mask generation sends no progress report before its closing one (which
-// cannot cancel), so a cancel request reaches it only after it has finished. Enable once the
-// engine reports while it generates the mask.
-TEST_F(ModelEngineIntegrationTest, DISABLED_CancelStopsARunningCutout)
+TEST_F(ModelEngineIntegrationTest, CancelStopsARunningCutout)
 {
     // A 16-bit photograph four times the rocket's size, analysed at a quarter of its size: the
     // cut-out at full size runs long enough to be stopped.
@@ -160,9 +163,14 @@ TEST_F(ModelEngineIntegrationTest, DISABLED_CancelStopsARunningCutout)
     ASSERT_TRUE(model.setSourceImage(new CvSourceImage(path), nullptr));
     ASSERT_TRUE(drain());
     ASSERT_EQ(model.sourceImage()->kind(), CvSourceImage::Deep16);
+    // Sky marked for deletion, so the cut-out runs every stage: distances, colour models and the
+    // pixel pass at four times the analysed size.
+    ASSERT_NO_FATAL_FAILURE(deleteSkyBetweenTowers());
 
     const int before = queue->modificationCount();
     NyCmdGenerateMask::cutoutModificationCount = before;
+    // Asked to cancel as soon as it starts, before the engine call: the first progress report the
+    // engine passes on (after its 0.1 s throttle) answers 2, wherever the run has got to.
     QObject::connect(queue.get(), &NymaskThread::commandStarted, queue.get(),
                      [this](NymaskCommand *command) {
                          if (dynamic_cast<NyCmdGenerateMask *>(command))

@@ -562,3 +562,66 @@ TEST(NyGenerateMask, ProgressRisesToTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+/// A drawing of `rows` rows of `columns` pixels, all of one status letter.
+Drawing allOf(char status, int columns, int rows)
+{
+    return Drawing(std::size_t(rows), std::string(std::size_t(columns), status));
+}
+
+// A status image of one class only is cut out by copying (keep) or clearing alpha (delete): both
+// report while they run, so a host can follow and stop them.
+class OneClassMask : public ::testing::TestWithParam<char>
+{
+};
+
+TEST_P(OneClassMask, ReportsBeforeTheEnd)
+{
+    MaskSession s(40, 64);
+    s.draw(allOf(GetParam(), 40, 64));
+    HostImage source = sourceImage(rgba16, 40, 64, 2);
+    HostImage target = markedTarget(rgba16, source);
+    {
+        LeapingClock clock;
+        ProgressRecord::reset();
+        ASSERT_EQ(s.generate(target, source), NyOk);
+    }
+    const std::vector<int> percents = ProgressRecord::percents;
+    ASSERT_GE(percents.size(), 3u);
+    EXPECT_GT(percents[percents.size() - 2], 0) << "a report while the rows are written";
+    EXPECT_LT(percents[percents.size() - 2], 100);
+    EXPECT_EQ(percents.back(), 100);
+}
+
+TEST_P(OneClassMask, AnswerTwoCancelsAndLeavesTheTargetAlone)
+{
+    MaskSession s(40, 64);
+    s.draw(allOf(GetParam(), 40, 64));
+    const std::vector<std::uint8_t> statuses = s.statuses();
+    const int groups = s.undoCount();
+    HostImage source = sourceImage(rgba16, 40, 64, 2);
+    HostImage target = markedTarget(rgba16, source);
+    const std::vector<std::uint8_t> untouched = target.bytes();
+
+    NyStatus status = NyOk;
+    {
+        LeapingClock clock;
+        ProgressRecord::reset(1); // the first report past the start answers 2
+        status = s.generate(target, source);
+        ProgressRecord::reset();
+    }
+    EXPECT_EQ(status, NyErrCancelled);
+    EXPECT_EQ(target.bytes(), untouched);
+    EXPECT_EQ(s.statuses(), statuses);
+    EXPECT_EQ(s.undoCount(), groups);
+    EXPECT_EQ(NyBeginUndoStep(s.session), NyOk) << "the library stays usable";
+}
+
+INSTANTIATE_TEST_SUITE_P(NyGenerateMask, OneClassMask, ::testing::Values('k', 'd'),
+                         [](const ::testing::TestParamInfo<char> &info) {
+                             return std::string(info.param == 'k' ? "KeepOnly" : "DeleteOnly");
+                         });
+
+} // namespace
