@@ -8,10 +8,12 @@
 #include "model/NamedColors.h"
 #include "model/Rectangle.h"
 #include "model/Rounding.h"
+#include "model/SegmentationStuff.h"
 #include "model/ShellServices.h"
 #include "platform/SystemBeep.h"
 #include "workspace/GmTool.h"
 #include "workspace/TabFilter.h"
+#include "workspace/ViewOptions.h"
 #include "workspace/WorkspaceShell.h"
 
 #include <QAction>
@@ -357,6 +359,17 @@ void GmZoomWidget::paintEvent(QPaintEvent *e)
     const QImage &overlay = model.statusArray()->displayImage();
     if (visible.isValid() && !overlay.isNull())
         painter.drawImage(visible, overlay, scaledDown(visible, res));
+
+    // Segment edges, when the view options ask for them.
+    const ViewOptions *options = ViewOptions::instance();
+    const SegmentationStuff *segmentation = model.segmentationStuff();
+    if (visible.isValid() && options != nullptr && options->vectorEdgesShown()
+        && segmentation != nullptr) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::blue);
+        segmentation->segments.drawIntersecting(
+            &painter, ImageRectF(visible.x(), visible.y(), visible.width(), visible.height()));
+    }
 
     painter.setRenderHint(QPainter::Antialiasing, true);
 
