@@ -3,6 +3,8 @@
 namespace {
 
 BrushSettings *registered = nullptr;
+double lastPressureFactor = 0.0;
+bool pressureInForce = false;
 
 } // namespace
 
@@ -31,4 +33,34 @@ void BrushSettings::setBrushSize(int size)
 {
     if (registered != nullptr)
         registered->applySize(size);
+}
+
+bool BrushSettings::sizeSliderPressed()
+{
+    return registered != nullptr && registered->sliderPressed();
+}
+
+bool BrushSettings::sliderPressed() const
+{
+    return false;
+}
+
+double BrushSettings::pressureFactor()
+{
+    return lastPressureFactor;
+}
+
+void BrushSettings::setPressureFactor(double factor)
+{
+    lastPressureFactor = factor;
+}
+
+bool BrushSettings::pressureActive()
+{
+    return pressureInForce;
+}
+
+void BrushSettings::setPressureActive(bool active)
+{
+    pressureInForce = active;
 }

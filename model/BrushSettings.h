@@ -21,6 +21,16 @@ public:
     static int brushStrength();
     /// Hands `size` to the registered settings (which clamp it); nothing without them.
     static void setBrushSize(int size);
+    /// True while the registered settings' brush-size slider is held down; false without them.
+    static bool sizeSliderPressed();
+
+    /// The last pen pressure the canvas recorded, 0 to 1 (0 at start), and whether it is in
+    /// force: the canvas sets both from tablet events, the brush tool clears the flag at the end
+    /// of a stroke. Class-wide, independent of the registered settings.
+    static double pressureFactor();
+    static void setPressureFactor(double factor);
+    static bool pressureActive();
+    static void setPressureActive(bool active);
 
     virtual ~BrushSettings();
     BrushSettings(const BrushSettings &) = delete;
@@ -32,4 +42,6 @@ protected:
     virtual int size() const = 0;
     virtual int strength() const = 0;
     virtual void applySize(int size) = 0;
+    /// The size slider is held down; panels without a slider keep the default, false.
+    virtual bool sliderPressed() const;
 };

@@ -70,10 +70,10 @@ void GmStatusArray::setStatusImage(NyImage *image)
 void GmStatusArray::connectOpacityOnce()
 {
     MaskOpacity *opacity = MaskOpacity::current();
-    if (opacityConnected_ || opacity == nullptr)
+    if (opacity == nullptr || connectedOpacity_ == opacity)
         return;
     connect(opacity, &MaskOpacity::changed, this, &GmStatusArray::opacityChanged);
-    opacityConnected_ = true;
+    connectedOpacity_ = opacity;
 }
 
 void GmStatusArray::opacityChanged(int)

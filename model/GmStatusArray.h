@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+
+class MaskOpacity;
 
 /// The engine's status image shown as a translucent colour overlay.
 ///
@@ -75,7 +78,9 @@ private:
     NyPixelStatus scanStatuses() const;
     void connectOpacityOnce();
 
-    bool opacityConnected_ = false;
+    /// The setting the colours follow while it lives; null before the first connection and after
+    /// that panel died, so that the next panel is connected in turn.
+    QPointer<MaskOpacity> connectedOpacity_;
     NyImage *engineImage_ = nullptr;
     QImage statusImage_;
     QImage displayImage_;

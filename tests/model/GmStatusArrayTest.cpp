@@ -90,6 +90,22 @@ TEST(GmStatusArrayTest, OpacitySliderIsConnectedOnce)
     EXPECT_EQ(display.colourTable()[NyStatusDelete], qRgba(255, 0, 0, 255));
 }
 
+TEST(GmStatusArrayTest, ASecondOpacitySettingIsConnectedAfterTheFirstDied)
+{
+    ShellServicesStub shell;
+    InstalledImage image(4, 2);
+    GmStatusArray display;
+    StatusBytes status(4, 2, NyStatusDelete);
+    {
+        FakeMaskOpacity first(0.5);
+        display.setStatusImage(&status.record);
+    }
+    FakeMaskOpacity second(0.5);
+    display.setStatusImage(&status.record);
+    second.move(255, 1.0);
+    EXPECT_EQ(display.colourTable()[NyStatusDelete], qRgba(255, 0, 0, 255));
+}
+
 TEST(GmStatusArrayTest, RefreshReportsTheStatusesPresent)
 {
     ShellServicesStub shell;

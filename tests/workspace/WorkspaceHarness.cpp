@@ -10,6 +10,7 @@
 #include "workspace/TipWindow.h"
 #include "workspace/ToolBarPalette.h"
 #include "workspace/ToolOptions.h"
+#include "workspace/ViewOptions.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -34,6 +36,10 @@ WorkspaceHarness::WorkspaceHarness()
     buildMenus();
     buildToolBars();
     buildSubWindows();
+    // The view options live in the status bar; the edges box starts greyed until a session.
+    viewOptionsPanel = new ViewOptions;
+    statusBar()->addPermanentWidget(viewOptionsPanel);
+    viewOptionsPanel->setShowVectorEdgesEnabled(false);
     showWelcomeTip();
 
     connect(view, &ImageView::loadFile, this, &WorkspaceHarness::loadFile);

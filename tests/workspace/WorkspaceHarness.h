@@ -18,6 +18,7 @@ class NoTool;
 class QMenu;
 class QToolBar;
 class TipWindow;
+class ViewOptions;
 class ToolBarPalette;
 
 /// A main window for workspace tests, standing in for the application's: it registers itself as
@@ -70,6 +71,8 @@ public:
     QMenu *windowMenu() const { return windows; }
     QWidget *compositionPage() const { return composition; }
     int panelsHiddenState() const { return panelsHidden; }
+    /// The view options panel in the status bar.
+    ViewOptions *viewOptions() const { return viewOptionsPanel; }
     /// Paths that reached the window through the image view's loadFile.
     QStringList loadedFiles;
     /// Opens `path` as the document's image as the file handler does: closes the current one,
@@ -102,6 +105,7 @@ private:
     ToolBarPalette *toolPalette = nullptr;
     QToolBar *optionsToolBar = nullptr;
     TipWindow *tip = nullptr;
+    ViewOptions *viewOptionsPanel = nullptr;
     QList<GmSubWindow *> subWindows;
     NoTool *none = nullptr;
     std::vector<std::unique_ptr<GmTool>> tools;

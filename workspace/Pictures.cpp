@@ -1,0 +1,146 @@
+#include "workspace/Pictures.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <functional>
+
+namespace cv {
+namespace {
+
+constexpr int cursorSide = 32;
+constexpr int toolIconSide = 48;
+constexpr int windowIconSide = 16;
+const QColor ink(20, 20, 20);
+const QColor paper(250, 250, 250);
+
+QPixmap blank(int width, int height)
+{
+    QPixmap pixmap(width, height);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+/// A white hand with a dark outline: fingers spread when open, curled when grabbing.
+QPixmap hand(bool grabbing)
+{
+    QPixmap pixmap = blank(cursorSide, cursorSide);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 1.2));
+    painter.setBrush(paper);
+    const int fingerLength = grabbing ? 4 : 9;
+    for (int finger = 0; finger < 4; ++finger) {
+        const double x = 9 + finger * 4;
+        painter.drawRoundedRect(QRectF(x, 14 - fingerLength, 4, fingerLength + 6), 2, 2);
+    }
+    painter.drawRoundedRect(QRectF(8, 13, 17, 12), 4, 4);
+    // The thumb.
+    painter.drawRoundedRect(QRectF(grabbing ? 5 : 3, 15, 7, 4), 2, 2);
+    return pixmap;
+}
+
+/// A magnifying glass with a plus, a minus or a bar across (unavailable).
+enum class Lens { ZoomIn, ZoomOut, Unavailable };
+
+void drawLens(QPainter &painter, const QPointF &centre, double radius, Lens kind, double stroke)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, stroke * 1.8, Qt::SolidLine, Qt::RoundCap));
+    const QPointF handleStart = centre + QPointF(radius * 0.7, radius * 0.7);
+    painter.drawLine(handleStart, handleStart + QPointF(radius * 0.9, radius * 0.9));
+    painter.setPen(QPen(ink, stroke));
+    painter.setBrush(paper);
+    painter.drawEllipse(centre, radius, radius);
+    const double arm = radius * 0.55;
+    painter.setPen(QPen(ink, stroke));
+    painter.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));
+    if (kind == Lens::ZoomIn)
+        painter.drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
+    if (kind == Lens::Unavailable) {
+        painter.setPen(QPen(QColor(200, 30, 30), stroke));
+        painter.drawLine(centre + QPointF(-arm, arm), centre + QPointF(arm, -arm));
+    }
+}
+
+QPixmap lensCursor(Lens kind)
+{
+    QPixmap pixmap = blank(cursorSide, cursorSide);
+    QPainter painter(&pixmap);
+    drawLens(painter, QPointF(10, 14), 7, kind, 1.5);
+    return pixmap;
+}
+
+QPixmap lensIcon(int side)
+{
+    QPixmap pixmap = blank(side, side);
+    QPainter painter(&pixmap);
+    drawLens(painter, QPointF(side * 0.4, side * 0.4), side * 0.27, Lens::ZoomIn, side / 16.0);
+    return pixmap;
+}
+
+QPixmap panIcon()
+{
+    QPixmap pixmap = blank(toolIconSide, toolIconSide);
+    QPainter painter(&pixmap);
+    painter.drawPixmap(QRect(0, 0, toolIconSide, toolIconSide), hand(false));
+    return pixmap;
+}
+
+/// The cut-out viewer's icon: a picture frame holding a small figure.
+QPixmap viewerIcon()
+{
+    QPixmap pixmap = blank(windowIconSide, windowIconSide);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 1));
+    painter.setBrush(paper);
+    painter.drawRect(QRectF(1.5, 2.5, 13, 11));
+    painter.setBrush(QColor(60, 120, 200));
+    painter.drawEllipse(QRectF(5.5, 4.5, 5, 5));
+    painter.drawRect(QRectF(4.5, 9.5, 7, 3));
+    return pixmap;
+}
+
+using Painter = std::function<QPixmap()>;
+
+const QHash<QString, Painter> &drawnPictures()
+{
+    static const QHash<QString, Painter> pictures = {
+        {QStringLiteral(":/images/curs_data_handopen.png"), [] { return hand(false); }},
+        {QStringLiteral(":/images/curs_data_handgrab.png"), [] { return hand(true); }},
+        {QStringLiteral(":/images/curs_data_zoomin.png"), [] { return lensCursor(Lens::ZoomIn); }},
+        {QStringLiteral(":/images/curs_data_zoomout.png"),
+         [] { return lensCursor(Lens::ZoomOut); }},
+        {QStringLiteral(":/images/curs_data_zoomunavailable.png"),
+         [] { return lensCursor(Lens::Unavailable); }},
+        {QStringLiteral(":/images/tool_image_pan.png"), [] { return panIcon(); }},
+        {QStringLiteral(":/images/tool_image_zoom.png"), [] { return lensIcon(toolIconSide); }},
+        {QStringLiteral(":/images/navigator_icon.png"), [] { return lensIcon(windowIconSide); }},
+        {QStringLiteral(":/images/viewer_icon.png"), [] { return viewerIcon(); }},
+    };
+    return pictures;
+}
+
+} // namespace
+
+QPixmap picture(const QString &path)
+{
+    static QHash<QString, QPixmap> drawn;
+    const auto cached = drawn.constFind(path);
+    if (cached != drawn.constEnd())
+        return cached.value();
+    const auto painter = drawnPictures().constFind(path);
+    if (painter == drawnPictures().constEnd())
+        return QPixmap(path);
+    const QPixmap pixmap = painter.value()();
+    drawn.insert(path, pixmap);
+    return pixmap;
+}
+
+QCursor *pixmapCursor(int hotX, int hotY, const QString &path)
+{
+    return new QCursor(picture(path), hotX, hotY);
+}
+
+} // namespace cv

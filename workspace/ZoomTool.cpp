@@ -1,0 +1,253 @@
+#include "workspace/ZoomTool.h"
+
+#include "model/GmModel.h"
+#include "model/Rectangle.h"
+#include "workspace/HelpText.h"
+#include "workspace/Pictures.h"
+#include "workspace/SignalBlocker.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+
+QString learnMore()
+{
+    return cv::learnMoreParagraph(QStringLiteral("touring_glim!_it/zoom_and_pan.htm"));
+}
+
+QString zoomToolName()
+{
+    return ZoomTool::tr("Zoom", "Glim Zoom Tool name");
+}
+
+QString zoomWhatsThis()
+{
+    return ZoomTool::tr("<p><b>%1</b></p><p>Use to zoom in (or out) of the image:</p><ul><li><b><i>"
+                        "Zoom In</i></b>: Click.</li><li><b><i>Zoom Out</i></b>: Hold down the "
+                        "<b>Alt</b> key and click.</li><li><b><i>Marquee (Box) Zoom</i></b>: "
+                        "Click and drag.</li></ul>")
+               .arg(zoomToolName())
+        + learnMore();
+}
+
+QCursor *zoomCursor(const char *path)
+{
+    return cv::pixmapCursor(ZoomTool::cursorHotX, ZoomTool::cursorHotY, QString::fromLatin1(path));
+}
+
+} // namespace
+
+ZoomTool::ZoomTool(QObject *actionParent, QWidget *menu, ToolOptions *optionsHost)
+    : RectangleTool(zoomToolName(),
+                    QIcon(cv::picture(QStringLiteral(":/images/tool_image_zoom.png"))), tr("Z"),
+                    zoomWhatsThis(), actionParent, menu, nullptr, optionsHost),
+      zoomInCursor(zoomCursor(":/images/curs_data_zoomin.png")),
+      zoomOutCursor(zoomCursor(":/images/curs_data_zoomout.png")),
+      unavailableCursor(zoomCursor(":/images/curs_data_zoomunavailable.png")),
+      currentCursor(zoomInCursor)
+{
+    optionsWidget = buildOptionsWidget();
+    setEnabledSlot();
+}
+
+ZoomTool::~ZoomTool()
+{
+    delete zoomInCursor;
+    delete zoomOutCursor;
+    delete unavailableCursor;
+}
+
+QWidget *ZoomTool::buildOptionsWidget()
+{
+    auto *page = new QWidget;
+    auto *layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *actual = new QPushButton(tr("Actual Pixels"));
+    actual->setToolTip(tr("Show image with no zoom"));
+    actual->setWhatsThis(tr("<p><b>Actual Pixels</b></p><p>Shows your image in its original "
+                            "form, with no zoom.</p>")
+                         + learnMore());
+    connect(actual, &QPushButton::clicked, this, &ZoomTool::actualPixelsSignal);
+    layout->addWidget(actual);
+
+    auto *fit = new QPushButton(tr("Fit Screen"));
+    fit->setToolTip(tr("Zoom to fit image on screen"));
+    fit->setWhatsThis(tr("<p><b>Fit Screen</b></p><p>Adjusts the size of your image, "
+                         "automatically, to fit on your screen.</p>")
+                      + learnMore());
+    connect(fit, &QPushButton::clicked, this, &ZoomTool::fitScreenSignal);
+    layout->addWidget(fit);
+
+    layout->addWidget(new QLabel(tr("Zoom level:")));
+
+    slider = new QSlider(Qt::Horizontal);
+    slider->setMinimumWidth(sliderMinimumWidth);
+    slider->setRange(sliderMinimum, sliderMaximum);
+    slider->setValue(sliderValue);
+    slider->setToolTip(tr("Adjust zoom level"));
+    slider->setWhatsThis(tr("<p><b>Zoom Level</b></p><p>Drag the slider to adjust the zooming; "
+                            "left to zoom out, right to zoom in.</p>")
+                         + learnMore());
+    connect(slider, &QSlider::valueChanged, this, &ZoomTool::zoomSliderChanged);
+    layout->addWidget(slider);
+    layout->addStretch(1);
+    return page;
+}
+
+QCursor ZoomTool::cursor() const
+{
+    return *currentCursor;
+}
+
+void ZoomTool::showCursor(QCursor *shown)
+{
+    if (shown == currentCursor)
+        return;
+    currentCursor = shown;
+    if (currentTool() == this)
+        emit GmModel::instance().cursorChanged(currentCursor);
+}
+
+void ZoomTool::chooseCursor(Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::AltModifier) {
+        // Alt during a marquee drag keeps the marquee and its cursor.
+        if (GmModel::instance().zoomRect() != nullptr)
+            return;
+        showCursor(zoomOutEnabled ? zoomOutCursor : unavailableCursor);
+        return;
+    }
+    showCursor(zoomInEnabled ? zoomInCursor : unavailableCursor);
+}
+
+void ZoomTool::mousePress(const QMouseEvent *e, ImagePointF at)
+{
+    chooseCursor(e->modifiers());
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (currentCursor == zoomInCursor)
+        pressPoint = at;
+    else if (currentCursor == zoomOutCursor)
+        emit zoomOutSignal();
+}
+
+void ZoomTool::mouseMove(const QMouseEvent *e, ImagePointF at)
+{
+    chooseCursor(e->modifiers());
+    if (currentCursor == zoomInCursor)
+        RectangleTool::mouseMove(e, at);
+}
+
+void ZoomTool::mouseRelease(const QMouseEvent *e, ImagePointF at)
+{
+    chooseCursor(e->modifiers());
+    if (currentCursor == zoomInCursor)
+        RectangleTool::mouseRelease(e, at);
+}
+
+void ZoomTool::mouseDoubleClick(const QMouseEvent *e, ImagePointF)
+{
+    chooseCursor(e->modifiers());
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (currentCursor == zoomInCursor)
+        emit zoomInSignal();
+    else if (currentCursor == zoomOutCursor)
+        emit zoomOutSignal();
+}
+
+void ZoomTool::cancel()
+{
+    if (buttonState == Released) {
+        GmTool::cancel();
+        return;
+    }
+    GmModel::instance().clearZoomRect();
+    resetDragState();
+}
+
+void ZoomTool::keyEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Alt)
+        chooseCursor(e->modifiers());
+}
+
+ImageView::ViewTabs ZoomTool::supportedViewTabs() const
+{
+    return ImageView::Source | ImageView::Workspace | ImageView::CutOut;
+}
+
+GmTool *ZoomTool::previousTool() const
+{
+    return previous;
+}
+
+void ZoomTool::install(GmTool *replaced)
+{
+    GmTool *own = replaced != nullptr ? replaced->previousTool() : nullptr;
+    previous = own != nullptr ? own : replaced;
+    resetDragState();
+}
+
+void ZoomTool::uninstall(GmTool *)
+{
+    GmModel::instance().clearZoomRect();
+    resetDragState();
+}
+
+void ZoomTool::startShape(ImagePointF p)
+{
+    GmModel::instance().setZoomRect(p);
+}
+
+void ZoomTool::finishShape(ImagePointF p)
+{
+    GmModel &model = GmModel::instance();
+    if (previousButtonState == Dragged) {
+        if (Rectangle *marquee = model.zoomRect()) {
+            marquee->dragCornerTo(p);
+            const ImageRectF r = marquee->boundingRect();
+            if (r.width >= 0 && r.height >= 0)
+                emit zoomToRectSignal(r);
+        }
+    } else if (previousButtonState == Pressed) {
+        emit zoomInSignal();
+    }
+    model.clearZoomRect();
+}
+
+Rectangle *ZoomTool::currentShape()
+{
+    return GmModel::instance().zoomRect();
+}
+
+void ZoomTool::setZoomSliderValue(int value)
+{
+    // The page lives in the options panel's stack, which may have deleted it already.
+    if (!slider.isNull()) {
+        cv::SignalBlocker blocked(slider);
+        slider->setValue(value);
+    }
+    sliderValue = value;
+}
+
+void ZoomTool::zoomInEnabledSlot(bool enabled)
+{
+    zoomInEnabled = enabled;
+    if (currentCursor != zoomOutCursor)
+        showCursor(enabled ? zoomInCursor : unavailableCursor);
+}
+
+void ZoomTool::zoomOutEnabledSlot(bool enabled)
+{
+    zoomOutEnabled = enabled;
+    if (currentCursor != zoomInCursor)
+        showCursor(enabled ? zoomOutCursor : unavailableCursor);
+}
