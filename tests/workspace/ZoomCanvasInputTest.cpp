@@ -88,6 +88,9 @@ protected:
         beeps = 0;
         harness.resize(1000, 800);
         harness.show();
+        // Run alone, a test would otherwise read the canvas before its first layout.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&harness));
+        QCoreApplication::processEvents();
         canvas = harness.imageView()->workspacePage()->zoomCanvas();
     }
     ~ZoomCanvasInputTest() override { platform::SystemBeep::setSound(nullptr); }
@@ -96,6 +99,8 @@ protected:
     {
         RecordingTool *tool = harness.addTool(std::make_unique<RecordingTool>(brush, tabs), tabs);
         tool->installSlot();
+        // Installing a tool fills the options bar, which may move the canvas.
+        QCoreApplication::processEvents();
         return tool;
     }
 
