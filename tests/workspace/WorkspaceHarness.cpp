@@ -190,8 +190,7 @@ void WorkspaceHarness::buildViewTools()
     spacePanTool = pan;
 
     connect(pan, &PanTool::tellPan, view, &ImageView::panImageViewportSlot);
-    connect(zoom, &ZoomTool::zoomToRectSignal, view,
-            &ImageView::minCheckedMoveImageViewportToSlot);
+    connect(zoom, &ZoomTool::zoomToRectSignal, view, &ImageView::minCheckedMoveImageViewportToSlot);
     connect(zoom, &ZoomTool::actualPixelsSignal, view, &ImageView::zoomTo100PercentSlot);
     connect(zoom, &ZoomTool::fitScreenSignal, view, &ImageView::fitImageOnScreenSlot);
     connect(zoom, &ZoomTool::zoomInSignal, navigator, &NavigatorWindow::zoomInSlot);
@@ -199,8 +198,7 @@ void WorkspaceHarness::buildViewTools()
     connect(navigator, &NavigatorWindow::zoomInEnabled, zoom, &ZoomTool::zoomInEnabledSlot);
     connect(navigator, &NavigatorWindow::zoomOutEnabled, zoom, &ZoomTool::zoomOutEnabledSlot);
     connect(navigator, &NavigatorWindow::zoomSliderChange, zoom, &ZoomTool::setZoomSliderValue);
-    connect(zoom, &ZoomTool::zoomSliderChanged, navigator,
-            &NavigatorWindow::syncBoxFromSliderSlot);
+    connect(zoom, &ZoomTool::zoomSliderChanged, navigator, &NavigatorWindow::syncBoxFromSliderSlot);
     connect(view, &ImageView::sayViewportRectChanged, navigator, &NavigatorWindow::setRectSlot);
     connect(navigator, &NavigatorWindow::requestZoomTo, view, &ImageView::zoomToSlot);
 }
@@ -214,8 +212,8 @@ void WorkspaceHarness::buildZoomCommands()
     actualPixels->setShortcut(QKeySequence(tr("Alt+Ctrl+0")));
     connect(actualPixels, &QAction::triggered, view, &ImageView::zoomTo100PercentSlot);
     zoomIn = views->addAction(tr("Zoom &In"));
-    zoomIn->setShortcuts({QKeySequence(tr("=")), QKeySequence(tr("+")),
-                          QKeySequence(tr("Ctrl+=")), QKeySequence(tr("Ctrl++"))});
+    zoomIn->setShortcuts({QKeySequence(tr("=")), QKeySequence(tr("+")), QKeySequence(tr("Ctrl+=")),
+                          QKeySequence(tr("Ctrl++"))});
     connect(zoomIn, &QAction::triggered, navigator, &NavigatorWindow::zoomInSlot);
     zoomOut = views->addAction(tr("Zoom &Out"));
     zoomOut->setShortcuts({QKeySequence(tr("-")), QKeySequence(tr("Ctrl+-"))});
