@@ -242,8 +242,10 @@ TEST(BrushPanelLifetimeTest, WithoutAPanelTheSettingsAnswerTheirDefaults)
 {
     TemporarySettings settings;
     TemporarySettings::store(sizeKey, 37);
-    auto first = std::make_unique<DeleteExactTool>(nullptr, nullptr);
-    auto second = std::make_unique<ComplexExactTool>(nullptr, nullptr);
+    // Without a main window: the actions get a parent of their own, not the shared group.
+    QObject actions;
+    auto first = std::make_unique<DeleteExactTool>(&actions, nullptr);
+    auto second = std::make_unique<ComplexExactTool>(&actions, nullptr);
     EXPECT_EQ(BrushingTool::brushSize(), 37);
     EXPECT_EQ(BrushSettings::brushSize(), 37);
     BrushingTool::setBrushSize(52);
@@ -264,7 +266,7 @@ TEST(BrushPanelLifetimeTest, WithoutAPanelTheSettingsAnswerTheirDefaults)
     second.reset();
 
     // The next brush built makes a new panel from the stored size.
-    auto third = std::make_unique<DeleteExactTool>(nullptr, nullptr);
+    auto third = std::make_unique<DeleteExactTool>(&actions, nullptr);
     EXPECT_NE(third->optionsPage(), nullptr);
     EXPECT_EQ(BrushingTool::brushSize(), 52);
 }
