@@ -12,6 +12,11 @@
 #include <memory>
 #include <vector>
 
+class ComplexExactTool;
+class DeleteExactTool;
+class DeleteLocalTool;
+class EraseExactTool;
+class GmAction;
 class GmSubWindow;
 class NavigatorWindow;
 class NymaskThread;
@@ -79,6 +84,14 @@ public:
     QMenu *windowMenu() const { return windows; }
     QWidget *compositionPage() const { return composition; }
     int panelsHiddenState() const { return panelsHidden; }
+    /// The masking brushes, built after the NoTool in the main window's order.
+    DeleteExactTool *deleteExactBrush() const { return deleteExact; }
+    ComplexExactTool *blendExactBrush() const { return blendExact; }
+    EraseExactTool *eraseExactBrush() const { return eraseExact; }
+    DeleteLocalTool *deleteLocalBrush() const { return deleteLocal; }
+    /// "Increase Brush Size" ("]") and "Decrease Brush Size" ("[").
+    GmAction *increaseBrushSizeAction() const { return increaseBrushSize; }
+    GmAction *decreaseBrushSizeAction() const { return decreaseBrushSize; }
     /// The view options panel in the status bar.
     ViewOptions *viewOptions() const { return viewOptionsPanel; }
     /// The never-shown navigator that keeps the zoom level.
@@ -115,6 +128,7 @@ private:
     void buildViewTools();
     void buildZoomCommands();
     void installStyle();
+    void buildBrushes();
     void showWelcomeTip();
     void closeOpenedImage();
 
@@ -141,6 +155,12 @@ private:
     /// The name of the style the application had, when this harness installed its own.
     QString replacedStyleName;
     NoTool *none = nullptr;
+    DeleteExactTool *deleteExact = nullptr;
+    ComplexExactTool *blendExact = nullptr;
+    EraseExactTool *eraseExact = nullptr;
+    DeleteLocalTool *deleteLocal = nullptr;
+    GmAction *increaseBrushSize = nullptr;
+    GmAction *decreaseBrushSize = nullptr;
     std::vector<std::unique_ptr<GmTool>> tools;
     QPointer<GmTool> spacePanTool;
     QPointer<GmTool> spaceHeldTool;
