@@ -15,6 +15,9 @@
 class GmSubWindow;
 class NymaskThread;
 class NoTool;
+class EdgeBlendingTool;
+class EdgeFindingTool;
+class TestRenderTool;
 class QMenu;
 class QToolBar;
 class TipWindow;
@@ -28,6 +31,10 @@ class ToolBarPalette;
 /// menus; the tool palette on the left and the "Options" bar with the tool options panel; the tip
 /// window (Ctrl+T) with the welcome tip; the Tab key's panels-hidden state; the key rules; and
 /// files dropped on the canvas opened through the document model.
+///
+/// It also makes the tools every main window has: the Preview Cut-out tool right after the
+/// NoTool, and after the tool bars the edge-finding and edge-blending tools, whose panels follow
+/// the document model from then on (the edge-finding panel starts each session's analysis).
 ///
 /// Like the main window it owns the engine command queue, made before the tools. Tools that tests
 /// add with `addTool` are owned by the harness and destroyed before its widgets; an image opened
@@ -63,6 +70,12 @@ public:
     void deleteTools();
 
     NoTool *noTool() const { return none; }
+    /// "Preview Cut-out", made right after the NoTool; on no bar or menu.
+    TestRenderTool *testRenderTool() const { return previewTool; }
+    /// The edge tools, made before any image; listed after the caption "Edges" right before the
+    /// first tool a test adds under "Navigation", as the main window lists them.
+    EdgeFindingTool *edgeFindingTool() const { return edgeFinding; }
+    EdgeBlendingTool *edgeBlendingTool() const { return edgeBlending; }
     ToolBarPalette *palette() const { return toolPalette; }
     QToolBar *optionsBar() const { return optionsToolBar; }
     TipWindow *tipWindow() const { return tip; }
@@ -92,6 +105,9 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildSubWindows();
+    void buildEdgeTools();
+    /// Lists the edge tools on the palette (once).
+    void addEdgeToolEntries();
     void showWelcomeTip();
     void closeOpenedImage();
 
@@ -108,6 +124,10 @@ private:
     ViewOptions *viewOptionsPanel = nullptr;
     QList<GmSubWindow *> subWindows;
     NoTool *none = nullptr;
+    TestRenderTool *previewTool = nullptr;
+    EdgeFindingTool *edgeFinding = nullptr;
+    EdgeBlendingTool *edgeBlending = nullptr;
+    bool edgeToolsListed = false;
     std::vector<std::unique_ptr<GmTool>> tools;
     QPointer<GmTool> panTool;
     QPointer<GmTool> spaceHeldTool;
