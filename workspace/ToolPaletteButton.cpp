@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace {
 
@@ -18,9 +20,16 @@ bool ToolPaletteButton::showsMenuArrow() const
     return actions().size() > 1;
 }
 
-void ToolPaletteButton::paintEvent(QPaintEvent *event)
+void ToolPaletteButton::paintEvent(QPaintEvent *)
 {
-    QToolButton::paintEvent(event);
+    // The style would mark any button with actions as one with a menu; a single action is the
+    // button's own tool, so the marking is left to the arrow below.
+    QStylePainter stylePainter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.features &= ~QStyleOptionToolButton::HasMenu;
+    stylePainter.drawComplexControl(QStyle::CC_ToolButton, option);
+    stylePainter.end();
     if (!showsMenuArrow())
         return;
     const qreal right = width() - kArrowInset;

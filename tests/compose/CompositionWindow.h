@@ -3,11 +3,12 @@
 // A main window for the composition tests, standing in for the application's: it registers
 // itself as the WorkspaceShell and builds what the composition expects of the main window: the
 // image view with the composition view as the page of the tabs "2. Compose Picture" and
-// "3. Add Effects", the "No Tool" tool installed at once, the "Options" bar with the tool options
-// panel, and the view's connections to the document model's toolChanged and cursorChanged and
-// to the image view's viewTabChanged. Tools added with addTool are owned by the window and
-// destroyed before its widgets.
+// "3. Add Effects" and the final image view as the page of "4. Final Image", the "No Tool" tool
+// installed at once, the "Options" bar with the tool options panel, and the view's connections to
+// the document model's toolChanged and cursorChanged and to the image view's viewTabChanged. Tools
+// added with addTool are owned by the window and destroyed before its widgets.
 
+#include "compose/FinalImageWidget.h"
 #include "compose/GlimWidget.h"
 #include "workspace/GmTool.h"
 #include "workspace/ImageView.h"
@@ -42,6 +43,9 @@ public:
                          ImageView::Compose);
         view->addViewTab(glimWidget, QStringLiteral("3. Add Effects"), QString(), QString(),
                          ImageView::Effects);
+        finalImageWidget = new FinalImageWidget;
+        view->addViewTab(finalImageWidget, QStringLiteral("4. Final Image"), QString(), QString(),
+                         ImageView::Final);
 
         GmModel &model = GmModel::instance();
         QObject::connect(&model, &GmModel::toolChanged, glimWidget, &GlimWidget::toolChangedSlot);
@@ -97,6 +101,7 @@ public:
     ShellServicesStub services;
     ImageView *view = nullptr;
     GlimWidget *glimWidget = nullptr;
+    FinalImageWidget *finalImageWidget = nullptr;
     QToolBar *optionsBar = nullptr;
     NoTool *none = nullptr;
 
