@@ -12,6 +12,11 @@
 #include <memory>
 #include <vector>
 
+class ComplexExactTool;
+class DeleteExactTool;
+class DeleteLocalTool;
+class EraseExactTool;
+class GmAction;
 class GmSubWindow;
 class NymaskThread;
 class NoTool;
@@ -84,6 +89,14 @@ public:
     QMenu *windowMenu() const { return windows; }
     QWidget *compositionPage() const { return composition; }
     int panelsHiddenState() const { return panelsHidden; }
+    /// The masking brushes, built after the NoTool in the main window's order.
+    DeleteExactTool *deleteExactBrush() const { return deleteExact; }
+    ComplexExactTool *blendExactBrush() const { return blendExact; }
+    EraseExactTool *eraseExactBrush() const { return eraseExact; }
+    DeleteLocalTool *deleteLocalBrush() const { return deleteLocal; }
+    /// "Increase Brush Size" ("]") and "Decrease Brush Size" ("[").
+    GmAction *increaseBrushSizeAction() const { return increaseBrushSize; }
+    GmAction *decreaseBrushSizeAction() const { return decreaseBrushSize; }
     /// The view options panel in the status bar.
     ViewOptions *viewOptions() const { return viewOptionsPanel; }
     /// Paths that reached the window through the image view's loadFile.
@@ -105,6 +118,7 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildSubWindows();
+    void buildBrushes();
     void buildEdgeTools();
     /// Lists the edge tools on the palette (once).
     void addEdgeToolEntries();
@@ -124,6 +138,12 @@ private:
     ViewOptions *viewOptionsPanel = nullptr;
     QList<GmSubWindow *> subWindows;
     NoTool *none = nullptr;
+    DeleteExactTool *deleteExact = nullptr;
+    ComplexExactTool *blendExact = nullptr;
+    EraseExactTool *eraseExact = nullptr;
+    DeleteLocalTool *deleteLocal = nullptr;
+    GmAction *increaseBrushSize = nullptr;
+    GmAction *decreaseBrushSize = nullptr;
     TestRenderTool *previewTool = nullptr;
     EdgeFindingTool *edgeFinding = nullptr;
     EdgeBlendingTool *edgeBlending = nullptr;
