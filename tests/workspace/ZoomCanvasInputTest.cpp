@@ -337,8 +337,8 @@ struct StatusSquares
     static constexpr int width = 400;
     static constexpr int height = 300;
     explicit StatusSquares(QRect deleted, QRect blended)
-        : bytes(std::size_t(width) * height, NyStatusKeep),
-          record {width, height, width, NyFormatStatus, bytes.data()}
+        : bytes(std::size_t(width) * height, NyStatusKeep), record {width, height, width,
+                                                                    NyFormatStatus, bytes.data()}
     {
         fill(deleted, NyStatusDelete);
         fill(blended, NyStatusBlend | NyStatusForcedEdge);
@@ -369,7 +369,8 @@ TEST_F(ZoomCanvasInputTest, TheOverlayShowsTheMaskColoursAtTheViewOptionsOpacity
     const QPoint blended = origin + QPoint(2 * 30, 2 * 19 + 1);
     const QPoint kept = origin + QPoint(2 * 20, 2 * 10);
 
-    const auto over = [](double colour, double alpha) { return colour * alpha + 128 * (1 - alpha); };
+    const auto over
+        = [](double colour, double alpha) { return colour * alpha + 128 * (1 - alpha); };
     for (int value : {ViewOptions::opacityMinimum, 154, ViewOptions::opacityMaximum}) {
         opacity->setValue(value);
         const double alpha = double(value - ViewOptions::opacityMinimum)
