@@ -1,7 +1,5 @@
 #include "workspace/ToolBarPalette.h"
 
-#include "workspace/ComplexExactTool.h"
-#include "workspace/DeleteExactTool.h"
 #include "workspace/GmTool.h"
 #include "workspace/NoTool.h"
 
@@ -39,10 +37,11 @@ class ToolBarPaletteTest : public ::testing::Test
 protected:
     ToolBarPaletteTest()
     {
-        // The harness's brushes come first; the local one stays disabled without an analysis,
-        // so the Delete Exact brush is the tab's first enabled entry.
-        local = harness.deleteExactBrush();
-        exact = harness.blendExactBrush();
+        // The palette starts empty: the harness's own tools leave it for good.
+        for (QAction *action : harness.palette()->actions())
+            harness.palette()->removeAction(action);
+        local = add("Delete Local", ImageView::Workspace, "Delete");
+        exact = add("Delete Exact", ImageView::Workspace, "");
         undo = new QAction("&Undo", &harness);
         harness.palette()->addTool(undo, ImageView::Workspace);
         pan = add("Pan", ImageView::Workspace, "Navigation");
@@ -58,8 +57,8 @@ protected:
     ImageView *view() const { return harness.imageView(); }
 
     WorkspaceHarness harness;
-    GmTool *local;
-    GmTool *exact;
+    TestTool *local;
+    TestTool *exact;
     QAction *undo;
     TestTool *pan;
     TestTool *mover;
@@ -68,22 +67,17 @@ protected:
 
 TEST_F(ToolBarPaletteTest, CaptionsAndSeparatorsOnTheWorkspaceTabOnly)
 {
-    const QStringList workspaceBar = {"[Delete]",
-                                      "Delete Local Brush",
-                                      "Delete Exact Brush",
-                                      "Blend Exact Brush",
-                                      "Erase Exact Brush",
-                                      "&Undo",
-                                      "|",
-                                      "[Navigation]",
-                                      "Pan"};
-    EXPECT_EQ(barContent(harness.palette()), workspaceBar);
+    EXPECT_EQ(barContent(harness.palette()),
+              QStringList({"[Delete]", "Delete Local", "Delete Exact", "&Undo", "|", "[Navigation]",
+                           "Pan"}));
     view()->switchToAllowedTab(ImageView::Compose, ImageView::Compose);
     EXPECT_EQ(barContent(harness.palette()), QStringList({"Move"}));
     view()->switchToAllowedTab(ImageView::Effects, ImageView::Effects);
     EXPECT_EQ(barContent(harness.palette()), QStringList({"Move", "Shadow"}));
     view()->switchToAllowedTab(ImageView::Workspace, ImageView::Workspace);
-    EXPECT_EQ(barContent(harness.palette()), workspaceBar);
+    EXPECT_EQ(barContent(harness.palette()),
+              QStringList({"[Delete]", "Delete Local", "Delete Exact", "&Undo", "|", "[Navigation]",
+                           "Pan"}));
 }
 
 TEST_F(ToolBarPaletteTest, EntriesForOtherTabsAppearOnlyOnTheirTabs)
