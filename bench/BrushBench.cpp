@@ -1,7 +1,7 @@
 // A Delete Local drag through the canvas of the test window, on the real engine with a 2560 x 1600
 // 16-bit PNG made from the kite photograph (working resolution 2) and 8 worker threads: from the
-// mouse release to the canvas repainting the new overlay (counter overlay_ms) and to the new
-// cut-out for the viewer (GmModel::outputImageChanged; the iteration time).
+// mouse release to the canvas repainting the new overlay (counter overlay_ms) and to the cut-out
+// viewer painting the new cut-out (the iteration time).
 #include "model/CvSourceImage.h"
 #include "model/GmModel.h"
 #include "model/GmStatusArray.h"
@@ -13,6 +13,8 @@
 #include "workspace/DeleteLocalTool.h"
 #include "workspace/GmZoomWidget.h"
 #include "workspace/ImageView.h"
+#include "workspace/ProgressView.h"
+#include "workspace/ProgressWindow.h"
 
 #include "workspace/WorkspaceHarness.h"
 
@@ -58,13 +60,19 @@ bool drain()
         engineWaitMs);
 }
 
-/// Notes the time of the canvas's first paint after the status display changed.
-class OverlayPaintWatch : public QObject
+/// Notes the time of a widget's first paint after `arm`.
+class PaintWatch : public QObject
 {
 public:
-    explicit OverlayPaintWatch(QElapsedTimer &clock) : clock(clock) { }
+    explicit PaintWatch(QElapsedTimer &clock) : clock(clock) { }
 
-    void statusChanged() { waiting = true; }
+    void arm() { waiting = paintedAt < 0; }
+    /// Forgets the last paint and waits for the next `arm`.
+    void reset()
+    {
+        waiting = false;
+        paintedAt = -1;
+    }
     bool eventFilter(QObject *, QEvent *e) override
     {
         if (waiting && e->type() == QEvent::Paint) {
@@ -109,32 +117,35 @@ void deleteLocalReleaseToOverlayAndViewer(benchmark::State &state)
         const QPoint end = onCanvas(1320, 120);
 
         QElapsedTimer clock;
-        OverlayPaintWatch watch(clock);
-        canvas->installEventFilter(&watch);
-        const QMetaObject::Connection status
-            = QObject::connect(model.statusArray(), &GmStatusArray::statusChanged,
-                               [&watch] { watch.statusChanged(); });
-        qint64 viewerAt = -1;
+        PaintWatch overlay(clock);
+        canvas->installEventFilter(&overlay);
+        const QMetaObject::Connection status = QObject::connect(
+            model.statusArray(), &GmStatusArray::statusChanged, [&overlay] { overlay.arm(); });
+        ProgressView *viewer = window.cutoutViewer()->view();
+        PaintWatch cutout(clock);
+        viewer->installEventFilter(&cutout);
         const QMetaObject::Connection output = QObject::connect(
-            &model, &GmModel::outputImageChanged, [&] { viewerAt = clock.nsecsElapsed(); });
+            &model, &GmModel::outputImageOpacityChanged, [&cutout] { cutout.arm(); });
 
         double overlayTotal = 0;
         for (auto _ : state) {
-            watch.paintedAt = -1;
-            viewerAt = -1;
             QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, start);
             QMouseEvent move(QEvent::MouseMove, end, canvas->mapToGlobal(QPointF(end)),
                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(canvas, &move);
+            // The stroke's own drawing is not what is measured.
+            QCoreApplication::processEvents();
+            overlay.reset();
+            cutout.reset();
             clock.start();
             QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, end);
-            if (!QTest::qWaitFor([&] { return viewerAt >= 0 && watch.paintedAt >= 0; },
+            if (!QTest::qWaitFor([&] { return overlay.paintedAt >= 0 && cutout.paintedAt >= 0; },
                                  engineWaitMs)) {
                 state.SkipWithError("no overlay or no cut-out");
                 break;
             }
-            state.SetIterationTime(double(viewerAt) * secondsPerNanosecond);
-            overlayTotal += double(watch.paintedAt) * millisecondsPerNanosecond;
+            state.SetIterationTime(double(cutout.paintedAt) * secondsPerNanosecond);
+            overlayTotal += double(overlay.paintedAt) * millisecondsPerNanosecond;
             // Back to the opened state for the next stroke.
             drain();
             model.submit(new NyCmdUndo(&model));
@@ -144,7 +155,8 @@ void deleteLocalReleaseToOverlayAndViewer(benchmark::State &state)
             = benchmark::Counter(overlayTotal, benchmark::Counter::kAvgIterations);
         QObject::disconnect(status);
         QObject::disconnect(output);
-        canvas->removeEventFilter(&watch);
+        canvas->removeEventFilter(&overlay);
+        viewer->removeEventFilter(&cutout);
     }
     QObject::disconnect(edgePanel);
     platform::ProcessorCount::setOverride(0);

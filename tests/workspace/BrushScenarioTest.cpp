@@ -10,6 +10,8 @@
 #include "workspace/EraseExactTool.h"
 #include "workspace/GmZoomWidget.h"
 #include "workspace/ImageView.h"
+#include "workspace/ProgressView.h"
+#include "workspace/ProgressWindow.h"
 
 #include "workspace/WorkspaceHarness.h"
 
@@ -109,6 +111,16 @@ protected:
         return qAlpha(GmModel::instance().blendImage()->image().pixel(x, y));
     }
 
+    static int transparentPixels(const QPixmap &picture)
+    {
+        const QImage image = picture.toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) == 0 ? 1 : 0;
+        return count;
+    }
+
     static int statusAt(int x, int y)
     {
         return GmModel::instance().statusArray()->statusImage().pixelIndex(x, y) & 0x0f;
@@ -133,7 +145,10 @@ TEST_F(BrushScenarioTest, DeleteLocalInTheSkyThenEraseExact)
 
     ASSERT_TRUE(harness.deleteLocalBrush()->installSlot());
     BrushingTool::setBrushSize(5);
-    QSignalSpy viewer(&GmModel::instance(), &GmModel::outputImageChanged);
+    const ProgressView *viewer = harness.cutoutViewer()->view();
+    ASSERT_FALSE(viewer->cutout().isNull());
+    EXPECT_EQ(transparentPixels(viewer->cutout()), 0); // all keep at first
+    const qint64 firstPicture = viewer->cutout().cacheKey();
     drag(QPointF(250, 80), QPointF(262, 80));
     ASSERT_TRUE(drain());
 
@@ -145,8 +160,9 @@ TEST_F(BrushScenarioTest, DeleteLocalInTheSkyThenEraseExact)
     EXPECT_EQ(statusAt(255, 80), NyStatusDelete);
     EXPECT_EQ(alphaAt(255, 80), 0);
     EXPECT_EQ(alphaAt(320, 250), 255); // the rocket's body
-    // The cut-out went to the viewer.
-    EXPECT_GE(viewer.count(), 1);
+    // The viewer shows the new cut-out, with the sky gone.
+    EXPECT_NE(viewer->cutout().cacheKey(), firstPicture);
+    EXPECT_GT(transparentPixels(viewer->cutout()), 0);
 
     // The canvas shows the sky under the red "Delete Mask" overlay.
     const QColor skyAfter = canvas->grab().toImage().pixelColor(sky);
