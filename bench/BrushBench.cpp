@@ -85,8 +85,6 @@ void deleteLocalReleaseToOverlayAndViewer(benchmark::State &state)
 {
     platform::ProcessorCount::setOverride(workerThreads);
     GmModel &model = GmModel::instance();
-    const QMetaObject::Connection edgePanel = QObject::connect(
-        &model, &GmModel::sessionHasBegun, [&model] { model.segmentationStuff()->analyse(); });
     {
         WorkspaceHarness window;
         window.resize(1400, 900);
@@ -94,7 +92,6 @@ void deleteLocalReleaseToOverlayAndViewer(benchmark::State &state)
         if (!QTest::qWaitForWindowExposed(&window) || !window.loadFile(kite16()) || !drain()
             || model.workingResolution() != 2 || !window.deleteLocalBrush()->installSlot()) {
             state.SkipWithError("the kite did not open");
-            QObject::disconnect(edgePanel);
             return;
         }
         GmZoomWidget *canvas = window.imageView()->workspacePage()->zoomCanvas();
@@ -146,7 +143,6 @@ void deleteLocalReleaseToOverlayAndViewer(benchmark::State &state)
         QObject::disconnect(output);
         canvas->removeEventFilter(&watch);
     }
-    QObject::disconnect(edgePanel);
     platform::ProcessorCount::setOverride(0);
 }
 BENCHMARK(deleteLocalReleaseToOverlayAndViewer)
