@@ -3,6 +3,7 @@
 #include "workspace/CommonBlendOptsWidget.h"
 #include "workspace/HelpText.h"
 #include "workspace/OptionsPane.h"
+#include "workspace/Pictures.h"
 
 struct EdgeBlendingTool::Private
 {
@@ -10,8 +11,8 @@ struct EdgeBlendingTool::Private
 };
 
 EdgeBlendingTool::EdgeBlendingTool(QObject *actionParent, ToolOptions *optionsHost)
-    : GmTool(tr("Edge Blending Options"), QIcon(QStringLiteral(":glim/tool_edge_blending.png")),
-             tr("O"),
+    : GmTool(tr("Edge Blending Options"),
+             QIcon(cv::picture(QStringLiteral(":/images/tool_edge_blending.png"))), tr("O"),
              tr("<p><b>Edge Blending Options</b></p><p>Use to change the width and type of edge "
                 "blending.</p>")
                  + cv::learnMoreParagraph(QStringLiteral("deleting_backgrounds/edge_blending.htm")),

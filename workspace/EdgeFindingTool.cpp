@@ -3,6 +3,7 @@
 #include "workspace/EdgeDetectionOptions.h"
 #include "workspace/HelpText.h"
 #include "workspace/OptionsPane.h"
+#include "workspace/Pictures.h"
 
 struct EdgeFindingTool::Private
 {
@@ -10,8 +11,8 @@ struct EdgeFindingTool::Private
 };
 
 EdgeFindingTool::EdgeFindingTool(QObject *actionParent, ToolOptions *optionsHost)
-    : GmTool(tr("Edge Finding Options"), QIcon(QStringLiteral(":glim/tool_edge_finding.png")),
-             tr("F"),
+    : GmTool(tr("Edge Finding Options"),
+             QIcon(cv::picture(QStringLiteral(":/images/tool_edge_finding.png"))), tr("F"),
              tr("<p><b>Edge Finding Options</b></p><p>Increase or reduce the number of <b>Delete "
                 "Edges</b> in the image.</p>")
                  + cv::learnMoreParagraph(QStringLiteral("deleting_backgrounds/edge_finding.htm")),

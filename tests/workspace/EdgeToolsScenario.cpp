@@ -1,9 +1,19 @@
 #include "workspace/EdgeToolsScenario.h"
 
+#include "workspace/BrushingTool.h"
 #include "workspace/CommonBlendOptsWidget.h"
+#include "workspace/CvWorkspace.h"
+#include "workspace/DeleteLocalTool.h"
 #include "workspace/EdgeBlendingTool.h"
 #include "workspace/EdgeDetectionOptions.h"
 #include "workspace/EdgeFindingTool.h"
+#include "workspace/GmZoomWidget.h"
+
+#include "model/CvSourceImage.h"
+#include "model/GmModel.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -86,4 +96,36 @@ QStringList EdgeToolsScenario::logLines(const QString &statusText, const QString
             lines.append(line);
     }
     return lines;
+}
+
+GmZoomWidget *EdgeToolsScenario::canvas() const
+{
+    return harness.imageView()->workspacePage()->zoomCanvas();
+}
+
+QPoint EdgeToolsScenario::onCanvas(double x, double y) const
+{
+    const QRect shown = canvas()->imageRectangle();
+    const double scale = shown.width() / double(GmModel::instance().sourceImage()->size().width());
+    return shown.topLeft() + QPointF(x * scale, y * scale).toPoint();
+}
+
+void EdgeToolsScenario::dragOnCanvas(QPointF from, QPointF to)
+{
+    GmZoomWidget *target = canvas();
+    const QPoint start = onCanvas(from.x(), from.y());
+    const QPoint end = onCanvas(to.x(), to.y());
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent move(QEvent::MouseMove, end, target->mapToGlobal(QPointF(end)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, end);
+}
+
+void EdgeToolsScenario::deleteSky()
+{
+    constexpr int strokeSize = 5;
+    harness.deleteLocalBrush()->installSlot();
+    BrushingTool::setBrushSize(strokeSize);
+    dragOnCanvas(QPointF(250, 80), QPointF(262, 80));
 }

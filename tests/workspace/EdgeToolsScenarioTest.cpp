@@ -2,14 +2,20 @@
 #include "workspace/EdgeToolsScenario.h"
 
 #include "model/BlendingStuff.h"
+#include "model/CvSourceImage.h"
 #include "model/GmModel.h"
 #include "model/NyCmdAnalyseImage.h"
 #include "model/NyCmdGenerateMask.h"
 #include "model/SegmentationStuff.h"
+#include "workspace/DeleteLocalTool.h"
 #include "workspace/EdgeBlendingTool.h"
 #include "workspace/EdgeFindingTool.h"
+#include "workspace/GmZoomWidget.h"
 #include "workspace/ToolOptions.h"
+#include "workspace/ViewOptions.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,6 +25,11 @@ namespace {
 const QString rocket = QStringLiteral(GLIM_TESTDATA_DIR "/rocket.jpg");
 const QString findingEdges = QStringLiteral("Finding Edges in Image...");
 const QString creatingCutout = QStringLiteral("Creating Cut-out...");
+
+int alphaAt(int x, int y)
+{
+    return qAlpha(GmModel::instance().blendImage()->image().pixel(x, y));
+}
 
 TEST(EdgeToolsScenarioTest, OpenDragTheEdgeCountMoveTheRatioAndLeaveTheStoreAlone)
 {
@@ -58,6 +69,13 @@ TEST(EdgeToolsScenarioTest, OpenDragTheEdgeCountMoveTheRatioAndLeaveTheStoreAlon
     EXPECT_TRUE(model.segmentationStuff()->hasAnalysis());
     EXPECT_EQ(model.segmentationStuff()->edos.sensitivity.current, 30);
 
+    // A Delete Local stroke in the sky floods up to the new edges: the cut-out there is clear
+    // and the rocket stays.
+    scenario.deleteSky();
+    ASSERT_TRUE(scenario.drain());
+    EXPECT_EQ(alphaAt(255, 80), 0);
+    EXPECT_EQ(alphaAt(320, 250), 255);
+
     // A ratio change asks for a new cut-out and stops the one before: one stays alive.
     ASSERT_TRUE(harness.edgeBlendingTool()->installSlot());
     const int cutoutsBefore = int(scenario.logLines(creatingCutout, "prepare").size());
@@ -77,6 +95,50 @@ TEST(EdgeToolsScenarioTest, OpenDragTheEdgeCountMoveTheRatioAndLeaveTheStoreAlon
     const QStringList written = QSettings().allKeys();
     for (const QString &key : written)
         EXPECT_EQ(key, QString("ToolOptions/Common/Size"));
+}
+
+} // namespace
+
+namespace {
+
+/// Under Xvfb (not offscreen) with GLIM_EDGE_SCREENSHOT_DIR naming a folder: runs the scenario
+/// in a shown harness and saves two pictures of the screen there: "edge-finding.png" (edges
+/// shown, the Edge Finding Options pane, the viewer) and "brush-outline.png" (the Delete Local
+/// brush's outline under the mouse).
+TEST(EdgeToolsScreenshot, SavesPicturesAfterTheScenario)
+{
+    const QString folder = qEnvironmentVariable("GLIM_EDGE_SCREENSHOT_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "set GLIM_EDGE_SCREENSHOT_DIR and run under xvfb-run";
+
+    EdgeToolsScenario scenario;
+    WorkspaceHarness &harness = scenario.harness;
+    harness.setGeometry(20, 40, 1240, 820);
+    harness.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&harness));
+    ASSERT_TRUE(scenario.open(rocket));
+    ASSERT_TRUE(harness.edgeFindingTool()->installSlot());
+    EdgeToolsScenario::drag(scenario.edgeCountSlider(), {20, 30, 40});
+    ASSERT_TRUE(scenario.drain());
+    scenario.deleteSky();
+    ASSERT_TRUE(scenario.drain());
+    ASSERT_TRUE(harness.edgeBlendingTool()->installSlot());
+    scenario.ratioSlider()->setValue(2);
+    ASSERT_TRUE(scenario.drain());
+
+    // F2: the segment edges over the image.
+    harness.viewOptions()->setShowVectorEdgesEnabled(true);
+    harness.viewOptions()->setShowVectorEdges(true);
+    GmModel::instance().signalDirtyImageSlot();
+
+    ASSERT_TRUE(harness.edgeFindingTool()->installSlot());
+    QTest::qWait(700);
+    EXPECT_TRUE(harness.screen()->grabWindow(0).save(folder + "/edge-finding.png", "PNG"));
+
+    ASSERT_TRUE(harness.deleteLocalBrush()->installSlot());
+    QTest::mouseMove(scenario.canvas(), scenario.onCanvas(300, 140));
+    QTest::qWait(700);
+    EXPECT_TRUE(harness.screen()->grabWindow(0).save(folder + "/brush-outline.png", "PNG"));
 }
 
 } // namespace
