@@ -4,6 +4,13 @@
 #include "model/GmModel.h"
 #include "model/NymaskThread.h"
 #include "workspace/CvAppStyle.h"
+#include "workspace/ComplexExactTool.h"
+#include "workspace/DeleteExactTool.h"
+#include "workspace/DeleteLocalTool.h"
+#include "workspace/EraseExactTool.h"
+#include "workspace/GmAction.h"
+#include "workspace/EdgeBlendingTool.h"
+#include "workspace/EdgeFindingTool.h"
 #include "workspace/GmTool.h"
 #include "workspace/HelpText.h"
 #include "workspace/ImageView.h"
@@ -11,6 +18,7 @@
 #include "workspace/NoTool.h"
 #include "workspace/PanTool.h"
 #include "workspace/ProgressWindow.h"
+#include "workspace/TestRenderTool.h"
 #include "workspace/TipWindow.h"
 #include "workspace/ToolBarPalette.h"
 #include "workspace/ToolOptions.h"
@@ -43,8 +51,12 @@ WorkspaceHarness::WorkspaceHarness()
     none = new NoTool(ToolOptions::instance());
     tools.emplace_back(none);
     none->installSlot();
+    previewTool = new TestRenderTool(GmTool::actionGroup(), nullptr, ToolOptions::instance());
+    tools.emplace_back(previewTool);
     buildMenus();
     buildToolBars();
+    buildBrushes();
+    buildEdgeTools();
     buildSubWindows();
     // The view options live in the status bar; the edges box starts greyed until a session.
     viewOptionsPanel = new ViewOptions;
@@ -96,6 +108,13 @@ void WorkspaceHarness::deleteTools()
     none = nullptr;
     pan = nullptr;
     zoom = nullptr;
+    deleteExact = nullptr;
+    blendExact = nullptr;
+    eraseExact = nullptr;
+    deleteLocal = nullptr;
+    previewTool = nullptr;
+    edgeFinding = nullptr;
+    edgeBlending = nullptr;
 }
 
 void WorkspaceHarness::buildViewTabs()
@@ -142,6 +161,51 @@ void WorkspaceHarness::buildToolBars()
     optionsToolBar->setObjectName(QStringLiteral("ToolBar:") + optionsToolBar->windowTitle());
     addToolBar(Qt::TopToolBarArea, optionsToolBar);
     optionsToolBar->addWidget(ToolOptions::instance());
+}
+
+void WorkspaceHarness::buildBrushes()
+{
+    QActionGroup *group = GmTool::actionGroup();
+    ToolOptions *options = ToolOptions::instance();
+    auto exact = std::make_unique<DeleteExactTool>(group, brushes, options);
+    auto blend = std::make_unique<ComplexExactTool>(group, brushes, options);
+    auto erase = std::make_unique<EraseExactTool>(group, brushes, options);
+    auto local = std::make_unique<DeleteLocalTool>(group, brushes, options);
+    deleteExact = exact.get();
+    blendExact = blend.get();
+    eraseExact = erase.get();
+    deleteLocal = local.get();
+    // The palette lists the local brush first, under the "Delete" caption.
+    addTool(std::move(local), ImageView::Workspace, tr("Delete"));
+    addTool(std::move(exact), ImageView::Workspace);
+    addTool(std::move(blend), ImageView::Workspace);
+    addTool(std::move(erase), ImageView::Workspace);
+
+    increaseBrushSize = new GmAction(tr("Increase Brush Size"), this, QKeySequence(tr("]")));
+    decreaseBrushSize = new GmAction(tr("Decrease Brush Size"), this, QKeySequence(tr("[")));
+    addAction(increaseBrushSize);
+    addAction(decreaseBrushSize);
+    connect(increaseBrushSize, &QAction::triggered, deleteExact,
+            &BrushingTool::increaseBrushSizeSlot);
+    connect(decreaseBrushSize, &QAction::triggered, deleteExact,
+            &BrushingTool::decreaseBrushSizeSlot);
+void WorkspaceHarness::buildEdgeTools()
+{
+    // Before any image: the edge-finding panel starts each session's first analysis. Their
+    // palette entries wait for the navigation group (see adopt).
+    edgeFinding = new EdgeFindingTool(GmTool::actionGroup(), ToolOptions::instance());
+    tools.emplace_back(edgeFinding);
+    edgeBlending = new EdgeBlendingTool(GmTool::actionGroup(), ToolOptions::instance());
+    tools.emplace_back(edgeBlending);
+}
+
+void WorkspaceHarness::addEdgeToolEntries()
+{
+    if (edgeToolsListed || !edgeFinding || !edgeBlending)
+        return;
+    edgeToolsListed = true;
+    toolPalette->addTool(edgeFinding->toolAction(), edgeFinding->supportedViewTabs(), tr("Edges"));
+    toolPalette->addTool(edgeBlending->toolAction(), edgeBlending->supportedViewTabs());
 }
 
 void WorkspaceHarness::buildSubWindows()
@@ -235,6 +299,9 @@ void WorkspaceHarness::showWelcomeTip()
 
 void WorkspaceHarness::adopt(std::unique_ptr<GmTool> tool, int tabs, const QString &groupLabel)
 {
+    // The main window's palette lists the edge tools between the masking tools and navigation.
+    if (groupLabel == tr("Navigation"))
+        addEdgeToolEntries();
     toolPalette->addTool(tool->toolAction(), tabs, groupLabel);
     tools.push_back(std::move(tool));
     // The main window builds its tools before it connects the palette, so the tools' enabled

@@ -12,6 +12,11 @@
 #include <memory>
 #include <vector>
 
+class ComplexExactTool;
+class DeleteExactTool;
+class DeleteLocalTool;
+class EraseExactTool;
+class GmAction;
 class GmSubWindow;
 class NavigatorWindow;
 class NymaskThread;
@@ -19,6 +24,9 @@ class NoTool;
 class PanTool;
 class ProgressWindow;
 class QAction;
+class EdgeBlendingTool;
+class EdgeFindingTool;
+class TestRenderTool;
 class QMenu;
 class QToolBar;
 class ZoomTool;
@@ -36,6 +44,10 @@ class ToolBarPalette;
 /// Tab key's panels-hidden state; the key rules; and files dropped on the canvas opened through
 /// the document model. While it lives the application draws with the application style wrapped
 /// around the style it had; the harness puts a plain style of that name back when it goes.
+///
+/// It also makes the tools every main window has: the Preview Cut-out tool right after the
+/// NoTool, and after the tool bars the edge-finding and edge-blending tools, whose panels follow
+/// the document model from then on (the edge-finding panel starts each session's analysis).
 ///
 /// Like the main window it owns the engine command queue, made before the tools. Tools that tests
 /// add with `addTool` are owned by the harness and destroyed before its widgets; an image opened
@@ -71,6 +83,12 @@ public:
     void deleteTools();
 
     NoTool *noTool() const { return none; }
+    /// "Preview Cut-out", made right after the NoTool; on no bar or menu.
+    TestRenderTool *testRenderTool() const { return previewTool; }
+    /// The edge tools, made before any image; listed after the caption "Edges" right before the
+    /// first tool a test adds under "Navigation", as the main window lists them.
+    EdgeFindingTool *edgeFindingTool() const { return edgeFinding; }
+    EdgeBlendingTool *edgeBlendingTool() const { return edgeBlending; }
     ToolBarPalette *palette() const { return toolPalette; }
     QToolBar *optionsBar() const { return optionsToolBar; }
     TipWindow *tipWindow() const { return tip; }
@@ -79,6 +97,14 @@ public:
     QMenu *windowMenu() const { return windows; }
     QWidget *compositionPage() const { return composition; }
     int panelsHiddenState() const { return panelsHidden; }
+    /// The masking brushes, built after the NoTool in the main window's order.
+    DeleteExactTool *deleteExactBrush() const { return deleteExact; }
+    ComplexExactTool *blendExactBrush() const { return blendExact; }
+    EraseExactTool *eraseExactBrush() const { return eraseExact; }
+    DeleteLocalTool *deleteLocalBrush() const { return deleteLocal; }
+    /// "Increase Brush Size" ("]") and "Decrease Brush Size" ("[").
+    GmAction *increaseBrushSizeAction() const { return increaseBrushSize; }
+    GmAction *decreaseBrushSizeAction() const { return decreaseBrushSize; }
     /// The view options panel in the status bar.
     ViewOptions *viewOptions() const { return viewOptionsPanel; }
     /// The never-shown navigator that keeps the zoom level.
@@ -115,6 +141,10 @@ private:
     void buildViewTools();
     void buildZoomCommands();
     void installStyle();
+    void buildBrushes();
+    void buildEdgeTools();
+    /// Lists the edge tools on the palette (once).
+    void addEdgeToolEntries();
     void showWelcomeTip();
     void closeOpenedImage();
 
@@ -141,6 +171,16 @@ private:
     /// The name of the style the application had, when this harness installed its own.
     QString replacedStyleName;
     NoTool *none = nullptr;
+    DeleteExactTool *deleteExact = nullptr;
+    ComplexExactTool *blendExact = nullptr;
+    EraseExactTool *eraseExact = nullptr;
+    DeleteLocalTool *deleteLocal = nullptr;
+    GmAction *increaseBrushSize = nullptr;
+    GmAction *decreaseBrushSize = nullptr;
+    TestRenderTool *previewTool = nullptr;
+    EdgeFindingTool *edgeFinding = nullptr;
+    EdgeBlendingTool *edgeBlending = nullptr;
+    bool edgeToolsListed = false;
     std::vector<std::unique_ptr<GmTool>> tools;
     QPointer<GmTool> spacePanTool;
     QPointer<GmTool> spaceHeldTool;
