@@ -68,8 +68,7 @@ protected:
 TEST_F(ToolBarPaletteTest, CaptionsAndSeparatorsOnTheWorkspaceTabOnly)
 {
     EXPECT_EQ(barContent(harness.palette()),
-              QStringList({"[Delete]", "Delete Local", "Delete Exact", "&Undo", "|", "[Edges]",
-                           "Edge Finding Options", "Edge Blending Options", "|", "[Navigation]",
+              QStringList({"[Delete]", "Delete Local", "Delete Exact", "&Undo", "|", "[Navigation]",
                            "Pan"}));
     view()->switchToAllowedTab(ImageView::Compose, ImageView::Compose);
     EXPECT_EQ(barContent(harness.palette()), QStringList({"Move"}));
@@ -77,8 +76,7 @@ TEST_F(ToolBarPaletteTest, CaptionsAndSeparatorsOnTheWorkspaceTabOnly)
     EXPECT_EQ(barContent(harness.palette()), QStringList({"Move", "Shadow"}));
     view()->switchToAllowedTab(ImageView::Workspace, ImageView::Workspace);
     EXPECT_EQ(barContent(harness.palette()),
-              QStringList({"[Delete]", "Delete Local", "Delete Exact", "&Undo", "|", "[Edges]",
-                           "Edge Finding Options", "Edge Blending Options", "|", "[Navigation]",
+              QStringList({"[Delete]", "Delete Local", "Delete Exact", "&Undo", "|", "[Navigation]",
                            "Pan"}));
 }
 

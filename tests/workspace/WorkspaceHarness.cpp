@@ -189,6 +189,8 @@ void WorkspaceHarness::buildBrushes()
             &BrushingTool::increaseBrushSizeSlot);
     connect(decreaseBrushSize, &QAction::triggered, deleteExact,
             &BrushingTool::decreaseBrushSizeSlot);
+}
+
 void WorkspaceHarness::buildEdgeTools()
 {
     // Before any image: the edge-finding panel starts each session's first analysis. Their
