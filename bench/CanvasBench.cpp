@@ -10,6 +10,7 @@
 #include "model/NymaskThread.h"
 #include "model/SegmentationStuff.h"
 #include "workspace/CvWorkspace.h"
+#include "workspace/DeleteExactTool.h"
 #include "workspace/GmZoomWidget.h"
 #include "workspace/ImageView.h"
 #include "workspace/ViewOptions.h"
@@ -33,23 +34,9 @@ const QSize viewportSize(1920, 1080);
 
 void silentLog(QtMsgType, const QMessageLogContext &, const QString &) { }
 
-/// A tool the canvas draws the brush outline for (the default brush size, 10 working pixels).
-class OutlineTool : public GmTool
-{
-public:
-    OutlineTool()
-        : GmTool(QStringLiteral("Outline"), QIcon(), QString(), QString(), nullptr, nullptr,
-                 nullptr)
-    {
-    }
-    bool isBrush() const override { return true; }
-    void install(GmTool *) override { }
-    void uninstall(GmTool *) override { }
-};
-
 /// The test window with the kite open, marked and analysed, its viewport 1920 x 1080 at zoom 1
-/// and a brush tool current; made on first use and kept until `release` (before the application
-/// object goes). `problem` says what went wrong, if anything.
+/// and the Delete Exact brush current; made on first use and kept until `release` (before the
+/// application object goes). `problem` says what went wrong, if anything.
 class KiteCanvas
 {
 public:
@@ -75,16 +62,12 @@ private:
             .convertToFormat(QImage::Format_RGBX64)
             .save(path);
         GmModel &model = GmModel::instance();
-        // The edge-finding panel's first analysis of a new image.
-        QObject::connect(&model, &GmModel::sessionHasBegun, &harness,
-                         [&model] { model.segmentationStuff()->analyse(); });
-        GmTool *brush = harness.addTool(std::make_unique<OutlineTool>(), ImageView::Workspace);
         workspace = harness.imageView()->workspacePage();
         canvas = workspace->zoomCanvas();
         harness.show();
         if (!harness.loadFile(path) || !drain())
             return fail("the kite did not open");
-        if (!brush->installSlot())
+        if (!harness.deleteExactBrush()->installSlot())
             return fail("the brush tool cannot be used");
         if (model.workingResolution() != 2 || model.sourceImage()->size() != QSize(2560, 1600))
             return fail("the kite is not 2560 x 1600 at working resolution 2");
