@@ -96,6 +96,11 @@ Shadow::Shadow() : worker_(this)
     geometry_.length = kDefaultLength;
     geometry_.intensity = kDefaultIntensity;
     buildKernel(kDefaultRadius);
+    // Queued: the worker emits finished() on its own thread.
+    connect(&worker_, &QThread::finished, this, [this] {
+        if (!worker_.isRunning())
+            emit calculationEnded();
+    });
 }
 
 Shadow::~Shadow()
@@ -170,6 +175,8 @@ void Shadow::restart()
     // Cleared here rather than by the run, so that a cancel() right after the start is not lost.
     cancelled_ = false;
     worker_.start(QThread::InheritPriority);
+    if (shadowType_ != NoShadow && !image_.isNull())
+        emit calculationStarted();
 }
 
 void Shadow::calculate()

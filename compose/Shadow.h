@@ -60,6 +60,10 @@ signals:
     /// The tinted shadow (32-bit premultiplied ARGB, or a null image) and its top-left relative
     /// to the cut-out's top-left.
     void shadowReady(QImage shadow, QPoint offset);
+    /// A run that computes a mask has started (GUI thread).
+    void calculationStarted();
+    /// The worker has stopped and no new run is under way (GUI thread).
+    void calculationEnded();
 
 public slots:
     /// Cancels, stores the cut-out and computes again.

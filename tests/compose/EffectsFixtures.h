@@ -59,3 +59,52 @@ inline int alphaAt(const QImage &image, int x, int y)
 }
 
 } // namespace effectsfixtures
+
+#include "compose/GlimObject.h"
+#include "compose/GlimWidget.h"
+#include "workspace/GmTool.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+namespace effectsfixtures {
+
+/// Makes `tool` the current tool whether or not its action is enabled (no image is loaded in
+/// these tests).
+inline void makeCurrent(GmTool *tool)
+{
+    QMetaObject::invokeMethod(tool, "selectToolSlot", Qt::DirectConnection);
+}
+
+/// While it lives, answers every file dialog that opens: records the folder it opened in and
+/// chooses the next name of `choices` (or cancels when none is left).
+class FileDialogWatcher
+{
+public:
+    explicit FileDialogWatcher(QStringList choices) : choices_(std::move(choices))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            folders.append(dialog->directory().absolutePath());
+            if (choices_.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(choices_.takeFirst());
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        timer_.start();
+    }
+
+    QStringList folders;
+
+private:
+    QStringList choices_;
+    QTimer timer_;
+};
+
+} // namespace effectsfixtures
