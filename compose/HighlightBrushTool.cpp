@@ -1,6 +1,7 @@
 #include "compose/HighlightBrushTool.h"
 
 #include "compose/CutOutObject.h"
+#include "compose/EffectControls.h"
 #include "compose/GlimObject.h"
 #include "compose/GlimWidget.h"
 #include "compose/HighlightPainter.h"
@@ -70,11 +71,7 @@ QCursor makeBrushCursor()
 
 QSlider *makeSlider(int minimum, int maximum, const QString &toolTip, const QString &whatsThis)
 {
-    auto *slider = new QSlider(Qt::Horizontal);
-    slider->setRange(minimum, maximum);
-    slider->setToolTip(toolTip);
-    slider->setWhatsThis(whatsThis + cv::learnMoreParagraph(helpPage()));
-    return slider;
+    return effectcontrols::horizontalSlider(minimum, maximum, toolTip, whatsThis, helpPage());
 }
 
 } // namespace

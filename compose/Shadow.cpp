@@ -359,30 +359,24 @@ void Shadow::reset()
 
 void Shadow::setDirection(qreal direction)
 {
-    direction = std::clamp(direction, 0.0, twoPi());
-    {
-        QMutexLocker lock(&mutex_);
-        if (direction == geometry_.direction)
-            return;
-        geometry_.direction = direction;
-    }
-    updateFlatOffset();
-    if (shadowType_ == StandingShadow)
-        restart();
-    else
-        emitShadow();
+    moveShadow(&Geometry::direction, std::clamp(direction, 0.0, twoPi()));
 }
 
 void Shadow::setLength(qreal length)
 {
-    length = std::clamp(length, 0.0, 1.0);
+    moveShadow(&Geometry::length, std::clamp(length, 0.0, 1.0));
+}
+
+void Shadow::moveShadow(double Geometry::*setting, double value)
+{
     {
         QMutexLocker lock(&mutex_);
-        if (length == geometry_.length)
+        if (value == geometry_.*setting)
             return;
-        geometry_.length = length;
+        geometry_.*setting = value;
     }
     updateFlatOffset();
+    // A standing shadow changes its shape; a flat one only moves.
     if (shadowType_ == StandingShadow)
         restart();
     else

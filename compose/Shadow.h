@@ -103,6 +103,9 @@ private:
     void stopWorker();
     /// Stops the worker, marks the masks out of date and starts a new run.
     void restart();
+    /// Stores a changed direction or length; a standing shadow is computed again, a flat one
+    /// moved and emitted at once.
+    void moveShadow(double Geometry::*setting, double value);
     void calculateFlat();
     void calculateStanding();
 

@@ -1,6 +1,7 @@
 #include "compose/ShadowTool.h"
 
 #include "compose/CutOutObject.h"
+#include "compose/EffectControls.h"
 #include "compose/GlimObject.h"
 #include "compose/GlimWidget.h"
 #include "compose/Shadow.h"
@@ -43,11 +44,7 @@ QString helpPage()
 
 QSlider *makeSlider(int minimum, int maximum, const QString &toolTip, const QString &whatsThis)
 {
-    auto *slider = new QSlider(Qt::Horizontal);
-    slider->setRange(minimum, maximum);
-    slider->setToolTip(toolTip);
-    slider->setWhatsThis(whatsThis + cv::learnMoreParagraph(helpPage()));
-    return slider;
+    return effectcontrols::horizontalSlider(minimum, maximum, toolTip, whatsThis, helpPage());
 }
 
 int factorToStep(double value)

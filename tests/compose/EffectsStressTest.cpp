@@ -91,12 +91,14 @@ TEST_F(EffectsStressTest, QuickSettingChangesSettleWithoutRaces)
     }
 
     // A last flat shadow with known settings settles and is delivered.
-    type->setCurrentIndex(2);
+    type->setCurrentIndex(0);
     sliders.at(2)->setValue(2);
-    ASSERT_TRUE(waitUntil([&] { return busy->isHidden(); }));
-    ASSERT_FALSE(shadows.isEmpty());
-    const QPixmap last = shadows.last().at(0).value<QPixmap>();
-    EXPECT_EQ(last.size(), cutOuts.last().at(0).value<QImage>().size() + QSize(6, 6));
+    type->setCurrentIndex(2);
+    const QSize expected = cutOuts.last().at(0).value<QImage>().size() + QSize(6, 6);
+    EXPECT_TRUE(waitUntil([&] {
+        return busy->isHidden() && !shadows.isEmpty()
+                && shadows.last().at(0).value<QPixmap>().size() == expected;
+    }));
     EXPECT_FALSE(layers.isEmpty());
 }
 
