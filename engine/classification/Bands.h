@@ -9,9 +9,10 @@ namespace classification {
 
 /// Runs work(begin, end) for consecutive bands [begin, end) of `bandSize` indices each (the last
 /// may be shorter) that together cover first .. last, on a WorkerPool with one thread per
-/// processor (platform::ProcessorCount). taken(begin, end) runs as each band is handed out, in
-/// index order under the pool's mutex, so it may report progress in order and may throw
-/// NyExCancel. Nothing runs when last < first.
+/// processor (platform::ProcessorCount); when a worker thread cannot be started the calling thread
+/// works in its place, so the run never fails for want of threads. taken(begin, end) runs as each
+/// band is handed out, in index order under the pool's mutex, so it may report progress in order
+/// and may throw NyExCancel. Nothing runs when last < first.
 ///
 /// Called from one thread; returns once every worker has joined, and throws as WorkerPool::run
 /// does. The result does not depend on the number of workers as long as every band writes only
@@ -20,7 +21,7 @@ template<class Taken, class Work>
 void runInBands(int first, int last, int bandSize, Taken taken, Work work)
 {
     long long next = first;
-    WorkerPool pool;
+    WorkerPool pool(0, WorkerPool::StartFailure::CallerWorks);
     pool.run<std::pair<int, int>>(
         [&](std::pair<int, int> &band) {
             if (next > last)

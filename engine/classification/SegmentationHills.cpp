@@ -174,9 +174,9 @@ bool Segmentation<6, 0>::watershedFirstAll(bool changed, ProgressScope scope)
         return false;
 
     // Channels are independent work items: each rebuilds only its own hill list and the hill
-    // indices of its own histograms.
+    // indices of its own histograms. A thread that cannot start leaves its share to this one.
     std::size_t next = 0;
-    WorkerPool pool;
+    WorkerPool pool(0, WorkerPool::StartFailure::CallerWorks);
     pool.run<int>(
         [&](int &channel) {
             if (next == stale.size())
