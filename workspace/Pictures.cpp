@@ -161,13 +161,6 @@ const QHash<QString, Painter> &drawnPictures()
         {QStringLiteral(":/images/tool_image_zoom.png"), [] { return lensIcon(toolIconSide); }},
         {QStringLiteral(":/images/navigator_icon.png"), [] { return lensIcon(windowIconSide); }},
         {QStringLiteral(":/images/viewer_icon.png"), [] { return viewerIcon(); }},
-        {QStringLiteral(":/images/nav_zoom_in.png"),
-         [] { return lensIcon(windowIconSide, Lens::ZoomIn); }},
-        {QStringLiteral(":/images/nav_zoom_out.png"),
-         [] { return lensIcon(windowIconSide, Lens::ZoomOut); }},
-        {QStringLiteral(":/images/progress_size1.png"), [] { return viewSizeIcon(1); }},
-        {QStringLiteral(":/images/progress_size2.png"), [] { return viewSizeIcon(2); }},
-        {QStringLiteral(":/images/progress_size3.png"), [] { return viewSizeIcon(3); }},
         {QStringLiteral(":/images/tool_delete_exact.png"),
          [] { return brushIcon(QColor(220, 30, 30), Mark::Dab); }},
         {QStringLiteral(":/images/tool_delete_local.png"),
@@ -176,6 +169,13 @@ const QHash<QString, Painter> &drawnPictures()
          [] { return brushIcon(QColor(40, 70, 230), Mark::Dab); }},
         {QStringLiteral(":/images/tool_erase_exact.png"),
          [] { return brushIcon(QColor(160, 160, 164), Mark::Eraser); }},
+        {QStringLiteral(":/images/nav_zoom_in.png"),
+         [] { return lensIcon(windowIconSide, Lens::ZoomIn); }},
+        {QStringLiteral(":/images/nav_zoom_out.png"),
+         [] { return lensIcon(windowIconSide, Lens::ZoomOut); }},
+        {QStringLiteral(":/images/progress_size1.png"), [] { return viewSizeIcon(1); }},
+        {QStringLiteral(":/images/progress_size2.png"), [] { return viewSizeIcon(2); }},
+        {QStringLiteral(":/images/progress_size3.png"), [] { return viewSizeIcon(3); }},
     };
     return pictures;
 }

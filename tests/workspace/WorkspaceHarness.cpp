@@ -3,14 +3,14 @@
 #include "model/CvSourceImage.h"
 #include "model/GmModel.h"
 #include "model/NymaskThread.h"
-#include "workspace/CvAppStyle.h"
 #include "workspace/ComplexExactTool.h"
+#include "workspace/CvAppStyle.h"
 #include "workspace/DeleteExactTool.h"
 #include "workspace/DeleteLocalTool.h"
-#include "workspace/EraseExactTool.h"
-#include "workspace/GmAction.h"
 #include "workspace/EdgeBlendingTool.h"
 #include "workspace/EdgeFindingTool.h"
+#include "workspace/EraseExactTool.h"
+#include "workspace/GmAction.h"
 #include "workspace/GmTool.h"
 #include "workspace/HelpText.h"
 #include "workspace/ImageView.h"
@@ -106,15 +106,15 @@ void WorkspaceHarness::deleteTools()
     while (!tools.empty())
         tools.pop_back();
     none = nullptr;
-    pan = nullptr;
-    zoom = nullptr;
+    previewTool = nullptr;
+    edgeFinding = nullptr;
+    edgeBlending = nullptr;
     deleteExact = nullptr;
     blendExact = nullptr;
     eraseExact = nullptr;
     deleteLocal = nullptr;
-    previewTool = nullptr;
-    edgeFinding = nullptr;
-    edgeBlending = nullptr;
+    pan = nullptr;
+    zoom = nullptr;
 }
 
 void WorkspaceHarness::buildViewTabs()

@@ -21,11 +21,11 @@ class GmSubWindow;
 class NavigatorWindow;
 class NymaskThread;
 class NoTool;
+class EdgeBlendingTool;
+class EdgeFindingTool;
 class PanTool;
 class ProgressWindow;
 class QAction;
-class EdgeBlendingTool;
-class EdgeFindingTool;
 class TestRenderTool;
 class QMenu;
 class QToolBar;
@@ -137,14 +137,14 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildSubWindows();
-    void placeSubWindows();
-    void buildViewTools();
-    void buildZoomCommands();
-    void installStyle();
     void buildBrushes();
     void buildEdgeTools();
     /// Lists the edge tools on the palette (once).
     void addEdgeToolEntries();
+    void placeSubWindows();
+    void buildViewTools();
+    void buildZoomCommands();
+    void installStyle();
     void showWelcomeTip();
     void closeOpenedImage();
 
