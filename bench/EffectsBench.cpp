@@ -23,12 +23,12 @@ QImage photo(const char *name)
     return QImage(QString::fromUtf8(GLIM_TESTDATA_DIR "/") + QString::fromUtf8(name));
 }
 
-/// The kite scaled to `size`, inside an ellipse that leaves a transparent margin.
+/// The kite scaled to `size`, made transparent outside the ellipse inscribed in it.
 QImage kiteCutOut(QSize size)
 {
     const QImage scaled
         = photo("kite-2560x1600.jpg").scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return testsupport::ellipseCutOut(scaled, QRect(QPoint(0, 0), size).adjusted(20, 20, -20, -20));
+    return testsupport::ellipseCutOut(scaled, QRect(QPoint(0, 0), size));
 }
 
 /// Waits on the benchmark's thread for the shadow that a run emits on the worker.

@@ -20,6 +20,10 @@ Highlighter::Highlighter(const QImage &image, QObject *parent)
     processor_->lightness = kLightnessOffset;
     processor_->saturation = kSaturationOffset;
     connect(processor_, &QThread::finished, this, &Highlighter::threadDone);
+    // Last, so that the emission's own reads come before the release.
+    connect(
+        processor_, &QThread::finished, this,
+        [this] { runDone_.store(true, std::memory_order_release); }, Qt::DirectConnection);
     processor_->start(QThread::InheritPriority);
 }
 
@@ -27,10 +31,12 @@ Highlighter::~Highlighter()
 {
     processor_->abort();
     processor_->wait();
+    (void)runDone_.load(std::memory_order_acquire);
     delete processor_;
 }
 
 void Highlighter::threadDone()
 {
+    (void)runDone_.load(std::memory_order_acquire);
     emit highlitImageDone(target_);
 }

@@ -165,7 +165,7 @@ void Shadow::updateFlatOffset()
 void Shadow::stopWorker()
 {
     cancelled_ = true;
-    worker_.wait();
+    worker_.join();
 }
 
 void Shadow::restart()
@@ -297,11 +297,15 @@ void Shadow::calculateStanding()
     blur.source = &output;
     blur.destination = &output;
     blur.sigma = float(radius_);
+    std::atomic<bool> blurDone {false};
+    QObject::connect(&blur, &QThread::finished,
+                     [&blurDone] { blurDone.store(true, std::memory_order_release); });
     blur.start(QThread::InheritPriority);
     while (!blur.wait(kBlurPollMs)) {
         if (cancelled_)
             blur.abort();
     }
+    (void)blurDone.load(std::memory_order_acquire); // the blur's writes are ours now
     if (cancelled_)
         return;
     output.setOffset(bounds.topLeft());

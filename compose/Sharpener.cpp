@@ -10,6 +10,10 @@ Sharpener::Sharpener(const QImage &image, float sharpness, QObject *parent)
     processor_->destination = &target_;
     processor_->amount = sharpness;
     connect(processor_, &QThread::finished, this, &Sharpener::threadDone);
+    // Last, so that the emission's own reads come before the release.
+    connect(
+        processor_, &QThread::finished, this,
+        [this] { runDone_.store(true, std::memory_order_release); }, Qt::DirectConnection);
     processor_->start(QThread::InheritPriority);
 }
 
@@ -17,10 +21,12 @@ Sharpener::~Sharpener()
 {
     processor_->abort();
     processor_->wait();
+    (void)runDone_.load(std::memory_order_acquire);
     delete processor_;
 }
 
 void Sharpener::threadDone()
 {
+    (void)runDone_.load(std::memory_order_acquire);
     emit sharpenImageDone(target_);
 }

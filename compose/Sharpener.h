@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QObject>
 
+#include <atomic>
+
 namespace tessel {
 class ProcessorSharpen;
 }
@@ -32,4 +34,7 @@ private:
     QImage source_;
     QImage target_;
     tessel::ProcessorSharpen *processor_;
+    /// Set on the processor's thread as its run ends; read before the target is used, so the
+    /// hand-over is visible to thread checkers even where the toolkit's own is hidden.
+    std::atomic<bool> runDone_ {false};
 };

@@ -3,7 +3,7 @@
 #include "ComposeFixtures.h"
 #include "EffectsFixtures.h"
 #include "compose/CutOutObject.h"
-#include "compose/processors/ProcessorSharpen.h"
+#include "compose/Sharpener.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +26,13 @@ QImage stripes()
     return image;
 }
 
+/// The reference: one sharpening by the tool's worker object.
 QImage sharpened(const QImage &image, float amount)
 {
-    QImage result;
-    tessel::ProcessorSharpen processor;
-    processor.source = &image;
-    processor.destination = &result;
-    processor.amount = amount;
-    processor.start();
-    processor.wait();
-    return result;
+    Sharpener sharpener(image, amount);
+    QSignalSpy done(&sharpener, &Sharpener::sharpenImageDone);
+    EXPECT_TRUE(done.wait(10000));
+    return done.isEmpty() ? QImage() : done.first().at(0).value<QImage>();
 }
 
 class SharpenImageToolTest : public DocumentTest
