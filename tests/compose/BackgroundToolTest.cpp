@@ -37,18 +37,20 @@ using namespace composefixtures;
 const QColor kWhite(255, 255, 255);
 const QColor kGrey(192, 192, 192);
 
-/// Once a modal dialog of type Dialog is up, hands it to `act` (polling the event loop).
+/// Polls the event loop until a modal dialog of type Dialog is up, then hands it to `act`.
+template<class Dialog> void actOnDialogWhenUp(std::function<void(Dialog &)> act)
+{
+    if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+        act(*dialog);
+        return;
+    }
+    QTimer::singleShot(10, [act] { actOnDialogWhenUp<Dialog>(act); });
+}
+
+/// Once a modal dialog of type Dialog is up, hands it to `act`.
 template<class Dialog> void whenDialogOpens(std::function<void(Dialog &)> act)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, poll] {
-        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
-            act(*dialog);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [act] { actOnDialogWhenUp<Dialog>(act); });
 }
 
 /// Distance between two colours, channel by channel.
