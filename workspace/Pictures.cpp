@@ -71,11 +71,25 @@ QPixmap lensCursor(Lens kind)
     return pixmap;
 }
 
-QPixmap lensIcon(int side)
+QPixmap lensIcon(int side, Lens kind = Lens::ZoomIn)
 {
     QPixmap pixmap = blank(side, side);
     QPainter painter(&pixmap);
-    drawLens(painter, QPointF(side * 0.4, side * 0.4), side * 0.27, Lens::ZoomIn, side / 16.0);
+    drawLens(painter, QPointF(side * 0.4, side * 0.4), side * 0.27, kind, side / 16.0);
+    return pixmap;
+}
+
+/// The cut-out viewer's size buttons: a filled square of `step` (1 small to 3 large) in a frame.
+QPixmap viewSizeIcon(int step)
+{
+    constexpr int steps = 3;
+    QPixmap pixmap = blank(windowIconSide, windowIconSide);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(ink, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(0.5, 0.5, windowIconSide - 1, windowIconSide - 1));
+    const int side = 4 + (windowIconSide - 8) * step / steps;
+    painter.fillRect(QRect(2, windowIconSide - 2 - side, side, side), QColor(60, 120, 200));
     return pixmap;
 }
 
@@ -102,6 +116,35 @@ QPixmap viewerIcon()
     return pixmap;
 }
 
+/// How a brush icon shows its mark: a solid dab, a dab flooding outwards, or an eraser block.
+enum class Mark { Dab, Flood, Eraser };
+
+/// A brush tool's icon: a paint brush laying down its mark in the mask colour.
+QPixmap brushIcon(const QColor &colour, Mark mark)
+{
+    QPixmap pixmap = blank(toolIconSide, toolIconSide);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 1.5));
+    if (mark == Mark::Flood) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colour, 2, Qt::DashLine));
+        painter.drawEllipse(QPointF(18, 30), 15, 13);
+        painter.setPen(QPen(ink, 1.5));
+    }
+    painter.setBrush(colour);
+    if (mark == Mark::Eraser)
+        painter.drawRoundedRect(QRectF(6, 24, 22, 14), 3, 3);
+    else
+        painter.drawEllipse(QPointF(18, 30), 9, 8);
+    // The brush: a handle from the top right down to a ferrule at the mark.
+    painter.setPen(QPen(ink, 5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(42, 6), QPointF(28, 20));
+    painter.setPen(QPen(QColor(170, 170, 170), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(28, 20), QPointF(24, 24));
+    return pixmap;
+}
+
 using Painter = std::function<QPixmap()>;
 
 const QHash<QString, Painter> &drawnPictures()
@@ -118,6 +161,21 @@ const QHash<QString, Painter> &drawnPictures()
         {QStringLiteral(":/images/tool_image_zoom.png"), [] { return lensIcon(toolIconSide); }},
         {QStringLiteral(":/images/navigator_icon.png"), [] { return lensIcon(windowIconSide); }},
         {QStringLiteral(":/images/viewer_icon.png"), [] { return viewerIcon(); }},
+        {QStringLiteral(":/images/tool_delete_exact.png"),
+         [] { return brushIcon(QColor(220, 30, 30), Mark::Dab); }},
+        {QStringLiteral(":/images/tool_delete_local.png"),
+         [] { return brushIcon(QColor(220, 30, 30), Mark::Flood); }},
+        {QStringLiteral(":/images/tool_complex_exact.png"),
+         [] { return brushIcon(QColor(40, 70, 230), Mark::Dab); }},
+        {QStringLiteral(":/images/tool_erase_exact.png"),
+         [] { return brushIcon(QColor(160, 160, 164), Mark::Eraser); }},
+        {QStringLiteral(":/images/nav_zoom_in.png"),
+         [] { return lensIcon(windowIconSide, Lens::ZoomIn); }},
+        {QStringLiteral(":/images/nav_zoom_out.png"),
+         [] { return lensIcon(windowIconSide, Lens::ZoomOut); }},
+        {QStringLiteral(":/images/progress_size1.png"), [] { return viewSizeIcon(1); }},
+        {QStringLiteral(":/images/progress_size2.png"), [] { return viewSizeIcon(2); }},
+        {QStringLiteral(":/images/progress_size3.png"), [] { return viewSizeIcon(3); }},
     };
     return pictures;
 }

@@ -37,6 +37,9 @@ class ToolBarPaletteTest : public ::testing::Test
 protected:
     ToolBarPaletteTest()
     {
+        // The palette starts empty: the harness's own tools leave it for good.
+        for (QAction *action : harness.palette()->actions())
+            harness.palette()->removeAction(action);
         local = add("Delete Local", ImageView::Workspace, "Delete");
         exact = add("Delete Exact", ImageView::Workspace, "");
         undo = new QAction("&Undo", &harness);

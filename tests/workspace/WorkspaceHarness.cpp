@@ -3,15 +3,31 @@
 #include "model/CvSourceImage.h"
 #include "model/GmModel.h"
 #include "model/NymaskThread.h"
+#include "workspace/ComplexExactTool.h"
+#include "workspace/CvAppStyle.h"
+#include "workspace/DeleteExactTool.h"
+#include "workspace/DeleteLocalTool.h"
+#include "workspace/EdgeBlendingTool.h"
+#include "workspace/EdgeFindingTool.h"
+#include "workspace/EraseExactTool.h"
+#include "workspace/GmAction.h"
 #include "workspace/GmTool.h"
 #include "workspace/HelpText.h"
 #include "workspace/ImageView.h"
+#include "workspace/NavigatorWindow.h"
 #include "workspace/NoTool.h"
+#include "workspace/PanTool.h"
+#include "workspace/ProgressWindow.h"
+#include "workspace/TestRenderTool.h"
 #include "workspace/TipWindow.h"
 #include "workspace/ToolBarPalette.h"
 #include "workspace/ToolOptions.h"
 #include "workspace/ViewOptions.h"
+#include "workspace/ZoomTool.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -19,11 +35,13 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
 WorkspaceHarness::WorkspaceHarness()
 {
+    installStyle();
     setWindowTitle(QStringLiteral("Workspace harness"));
     services.title = QStringLiteral("Glim! It");
     services.tagLine = QStringLiteral("product pictures in minutes");
@@ -33,13 +51,19 @@ WorkspaceHarness::WorkspaceHarness()
     none = new NoTool(ToolOptions::instance());
     tools.emplace_back(none);
     none->installSlot();
+    previewTool = new TestRenderTool(GmTool::actionGroup(), nullptr, ToolOptions::instance());
+    tools.emplace_back(previewTool);
     buildMenus();
     buildToolBars();
+    buildBrushes();
+    buildEdgeTools();
     buildSubWindows();
     // The view options live in the status bar; the edges box starts greyed until a session.
     viewOptionsPanel = new ViewOptions;
     statusBar()->addPermanentWidget(viewOptionsPanel);
     viewOptionsPanel->setShowVectorEdgesEnabled(false);
+    buildViewTools();
+    buildZoomCommands();
     showWelcomeTip();
 
     connect(view, &ImageView::loadFile, this, &WorkspaceHarness::loadFile);
@@ -50,6 +74,19 @@ WorkspaceHarness::~WorkspaceHarness()
     deleteTools();
     closeOpenedImage();
     queue.reset();
+    // A fresh style of the old name: the wrapped one dies with the application style.
+    if (!replacedStyleName.isEmpty())
+        QApplication::setStyle(replacedStyleName);
+}
+
+void WorkspaceHarness::installStyle()
+{
+    QStyle *current = QApplication::style();
+    if (qobject_cast<CvAppStyle *>(current) != nullptr)
+        return;
+    replacedStyleName = current->name();
+    current->setParent(nullptr);
+    QApplication::setStyle(new CvAppStyle(current));
 }
 
 void WorkspaceHarness::closeOpenedImage()
@@ -69,6 +106,15 @@ void WorkspaceHarness::deleteTools()
     while (!tools.empty())
         tools.pop_back();
     none = nullptr;
+    previewTool = nullptr;
+    edgeFinding = nullptr;
+    edgeBlending = nullptr;
+    deleteExact = nullptr;
+    blendExact = nullptr;
+    eraseExact = nullptr;
+    deleteLocal = nullptr;
+    pan = nullptr;
+    zoom = nullptr;
 }
 
 void WorkspaceHarness::buildViewTabs()
@@ -117,23 +163,129 @@ void WorkspaceHarness::buildToolBars()
     optionsToolBar->addWidget(ToolOptions::instance());
 }
 
+void WorkspaceHarness::buildBrushes()
+{
+    QActionGroup *group = GmTool::actionGroup();
+    ToolOptions *options = ToolOptions::instance();
+    auto exact = std::make_unique<DeleteExactTool>(group, brushes, options);
+    auto blend = std::make_unique<ComplexExactTool>(group, brushes, options);
+    auto erase = std::make_unique<EraseExactTool>(group, brushes, options);
+    auto local = std::make_unique<DeleteLocalTool>(group, brushes, options);
+    deleteExact = exact.get();
+    blendExact = blend.get();
+    eraseExact = erase.get();
+    deleteLocal = local.get();
+    // The palette lists the local brush first, under the "Delete" caption.
+    addTool(std::move(local), ImageView::Workspace, tr("Delete"));
+    addTool(std::move(exact), ImageView::Workspace);
+    addTool(std::move(blend), ImageView::Workspace);
+    addTool(std::move(erase), ImageView::Workspace);
+
+    increaseBrushSize = new GmAction(tr("Increase Brush Size"), this, QKeySequence(tr("]")));
+    decreaseBrushSize = new GmAction(tr("Decrease Brush Size"), this, QKeySequence(tr("[")));
+    addAction(increaseBrushSize);
+    addAction(decreaseBrushSize);
+    connect(increaseBrushSize, &QAction::triggered, deleteExact,
+            &BrushingTool::increaseBrushSizeSlot);
+    connect(decreaseBrushSize, &QAction::triggered, deleteExact,
+            &BrushingTool::decreaseBrushSizeSlot);
+}
+
+void WorkspaceHarness::buildEdgeTools()
+{
+    // Before any image: the edge-finding panel starts each session's first analysis. Their
+    // palette entries wait for the navigation group (see adopt).
+    edgeFinding = new EdgeFindingTool(GmTool::actionGroup(), ToolOptions::instance());
+    tools.emplace_back(edgeFinding);
+    edgeBlending = new EdgeBlendingTool(GmTool::actionGroup(), ToolOptions::instance());
+    tools.emplace_back(edgeBlending);
+}
+
+void WorkspaceHarness::addEdgeToolEntries()
+{
+    if (edgeToolsListed || !edgeFinding || !edgeBlending)
+        return;
+    edgeToolsListed = true;
+    toolPalette->addTool(edgeFinding->toolAction(), edgeFinding->supportedViewTabs(), tr("Edges"));
+    toolPalette->addTool(edgeBlending->toolAction(), edgeBlending->supportedViewTabs());
+}
+
 void WorkspaceHarness::buildSubWindows()
 {
     tip = new TipWindow(this, windows, tr("Ctrl+T"));
+    navigator = new NavigatorWindow(this, nullptr, QString());
+    viewer = new ProgressWindow(this, windows, tr("F6"));
     subWindows.append(tip);
+    subWindows.append(viewer);
     for (GmSubWindow *window : std::as_const(subWindows)) {
         connect(view, &ImageView::viewTabChanged, window, &GmSubWindow::viewTabChangedSlot);
         window->wantedVisible = true;
         window->updateVisibility();
     }
-    QTimer::singleShot(0, this, [this] {
-        if (!tip)
-            return;
-        const QRect frame = geometry();
-        tip->defaultPosition = QPoint(frame.right() - tip->width(), frame.top() + 80);
-        tip->move(tip->defaultPosition);
-        tip->rememberGeometry();
-    });
+    QTimer::singleShot(0, this, &WorkspaceHarness::placeSubWindows);
+}
+
+void WorkspaceHarness::placeSubWindows()
+{
+    // The viewer, a square as wide as the tip window would like to be, at the right-hand side;
+    // the tip window below it.
+    constexpr int topOffset = 80;
+    const QRect frame = geometry();
+    const int side = tip->sizeHint().width();
+    viewer->smallSize = side;
+    viewer->setMinimumSize(side, side);
+    viewer->defaultPosition = QPoint(frame.right() - side, frame.top() + topOffset);
+    viewer->resize(side, side);
+    viewer->move(viewer->defaultPosition);
+    viewer->rememberGeometry();
+    tip->defaultPosition
+        = QPoint(frame.right() - tip->width(), viewer->frameGeometry().bottom() + 1);
+    tip->move(tip->defaultPosition);
+    tip->rememberGeometry();
+}
+
+void WorkspaceHarness::buildViewTools()
+{
+    auto panning = std::make_unique<PanTool>(GmTool::actionGroup(), views, ToolOptions::instance());
+    const int panTabs = panning->supportedViewTabs();
+    pan = addTool(std::move(panning), panTabs, tr("Navigation"));
+    auto zooming
+        = std::make_unique<ZoomTool>(GmTool::actionGroup(), views, ToolOptions::instance());
+    const int zoomTabs = zooming->supportedViewTabs();
+    zoom = addTool(std::move(zooming), zoomTabs);
+    spacePanTool = pan;
+
+    connect(pan, &PanTool::tellPan, view, &ImageView::panImageViewportSlot);
+    connect(zoom, &ZoomTool::zoomToRectSignal, view, &ImageView::minCheckedMoveImageViewportToSlot);
+    connect(zoom, &ZoomTool::actualPixelsSignal, view, &ImageView::zoomTo100PercentSlot);
+    connect(zoom, &ZoomTool::fitScreenSignal, view, &ImageView::fitImageOnScreenSlot);
+    connect(zoom, &ZoomTool::zoomInSignal, navigator, &NavigatorWindow::zoomInSlot);
+    connect(zoom, &ZoomTool::zoomOutSignal, navigator, &NavigatorWindow::zoomOutSlot);
+    connect(navigator, &NavigatorWindow::zoomInEnabled, zoom, &ZoomTool::zoomInEnabledSlot);
+    connect(navigator, &NavigatorWindow::zoomOutEnabled, zoom, &ZoomTool::zoomOutEnabledSlot);
+    connect(navigator, &NavigatorWindow::zoomSliderChange, zoom, &ZoomTool::setZoomSliderValue);
+    connect(zoom, &ZoomTool::zoomSliderChanged, navigator, &NavigatorWindow::syncBoxFromSliderSlot);
+    connect(view, &ImageView::sayViewportRectChanged, navigator, &NavigatorWindow::setRectSlot);
+    connect(navigator, &NavigatorWindow::requestZoomTo, view, &ImageView::zoomToSlot);
+}
+
+void WorkspaceHarness::buildZoomCommands()
+{
+    fitOnScreen = views->addAction(tr("&Fit on Screen"));
+    fitOnScreen->setShortcut(QKeySequence(tr("Ctrl+0")));
+    connect(fitOnScreen, &QAction::triggered, view, &ImageView::fitImageOnScreenSlot);
+    actualPixels = views->addAction(tr("Actual Pixels"));
+    actualPixels->setShortcut(QKeySequence(tr("Alt+Ctrl+0")));
+    connect(actualPixels, &QAction::triggered, view, &ImageView::zoomTo100PercentSlot);
+    zoomIn = views->addAction(tr("Zoom &In"));
+    zoomIn->setShortcuts({QKeySequence(tr("=")), QKeySequence(tr("+")), QKeySequence(tr("Ctrl+=")),
+                          QKeySequence(tr("Ctrl++"))});
+    connect(zoomIn, &QAction::triggered, navigator, &NavigatorWindow::zoomInSlot);
+    zoomOut = views->addAction(tr("Zoom &Out"));
+    zoomOut->setShortcuts({QKeySequence(tr("-")), QKeySequence(tr("Ctrl+-"))});
+    connect(zoomOut, &QAction::triggered, navigator, &NavigatorWindow::zoomOutSlot);
+    connect(navigator, &NavigatorWindow::zoomInEnabled, zoomIn, &QAction::setEnabled);
+    connect(navigator, &NavigatorWindow::zoomOutEnabled, zoomOut, &QAction::setEnabled);
 }
 
 void WorkspaceHarness::showWelcomeTip()
@@ -149,6 +301,9 @@ void WorkspaceHarness::showWelcomeTip()
 
 void WorkspaceHarness::adopt(std::unique_ptr<GmTool> tool, int tabs, const QString &groupLabel)
 {
+    // The main window's palette lists the edge tools between the masking tools and navigation.
+    if (groupLabel == tr("Navigation"))
+        addEdgeToolEntries();
     toolPalette->addTool(tool->toolAction(), tabs, groupLabel);
     tools.push_back(std::move(tool));
     // The main window builds its tools before it connects the palette, so the tools' enabled
@@ -194,8 +349,8 @@ void WorkspaceHarness::keyPressEvent(QKeyEvent *e)
     } else if (e->key() == Qt::Key_Space) {
         if (e->modifiers() == Qt::NoModifier) {
             spaceHeldTool = current;
-            if (panTool && panTool->isEnabled() && panTool != current)
-                panTool->installSlot();
+            if (spacePanTool && spacePanTool->isEnabled() && spacePanTool != current)
+                spacePanTool->installSlot();
         } else {
             spaceHeldTool = nullptr;
         }
@@ -210,7 +365,7 @@ void WorkspaceHarness::keyReleaseEvent(QKeyEvent *e)
         return;
     if (e->key() == Qt::Key_Space && spaceHeldTool) {
         // Handed back while still held, so that the tool does not switch the view tab.
-        if (panTool && GmTool::currentTool() == panTool)
+        if (spacePanTool && GmTool::currentTool() == spacePanTool)
             spaceHeldTool->installSlot();
         spaceHeldTool = nullptr;
     }

@@ -1,13 +1,18 @@
 #include "workspace/WorkspaceHarness.h"
 
 #include "model/CvSourceImage.h"
+#include "model/GmBrushing.h"
 #include "model/GmModel.h"
+#include "model/NyCmdSelect.h"
+#include "model/NymaskThread.h"
+#include "model/SegmentationStuff.h"
 #include "workspace/CvWorkspace.h"
 #include "workspace/GmZoomWidget.h"
 #include "workspace/NoTool.h"
 #include "workspace/TipWindow.h"
 #include "workspace/ToolBarPalette.h"
 #include "workspace/ToolOptions.h"
+#include "workspace/ZoomTool.h"
 
 #include "workspace/TestTool.h"
 
@@ -28,7 +33,7 @@
 
 namespace {
 
-const QString coffee = QStringLiteral(GLIM_TESTDATA_DIR "/coffee-600x400.png");
+const QString kite = QStringLiteral(GLIM_TESTDATA_DIR "/kite-2560x1600.jpg");
 
 /// A 600 x 400 PNG with a diagonal gradient, written into `folder`; returns its path.
 QString writeTestPicture(const QTemporaryDir &folder)
@@ -68,12 +73,10 @@ struct HarnessTools
     TestTool *exact;
     TestTool *blend;
     TestTool *erase;
-    TestTool *pan;
-    TestTool *zoom;
     TestTool *move;
 };
 
-/// The masking tools of the real window, as test tools, in the palette's order.
+/// The masking brushes and a composition tool of the real window, as test tools.
 HarnessTools addTestTools(WorkspaceHarness &harness, QStringList *log)
 {
     const auto add = [&](const QString &name, const QString &shortcut, int tabs, QColor colour,
@@ -91,14 +94,9 @@ HarnessTools addTestTools(WorkspaceHarness &harness, QStringList *log)
                       harness.brushMenu(), "");
     tools.erase = add("Erase Exact Brush", "E", ImageView::Workspace, QColor(90, 90, 90), "E",
                       harness.brushMenu(), "");
-    const int everywhere
-        = ImageView::Workspace | ImageView::Compose | ImageView::Effects | ImageView::Final;
-    tools.pan
-        = add("Pan", "H", everywhere, QColor(40, 150, 60), "H", harness.viewMenu(), "Navigation");
-    tools.zoom = add("Zoom", "Z", everywhere, QColor(40, 150, 60), "Z", harness.viewMenu(), "");
+    // The harness's own pan and zoom tools follow on the palette.
     tools.move = add("Move", "V", ImageView::Compose | ImageView::Effects, QColor(180, 120, 20),
                      "V", nullptr, "");
-    harness.setPanTool(tools.pan);
     return tools;
 }
 
@@ -190,8 +188,30 @@ TEST(WorkspaceHarnessTest, AFileNoReaderTakesLeavesNothingOpen)
     EXPECT_TRUE(harness.services.warnings.first().contains("Sorry - could not open file"));
 }
 
+/// Waits until the command queue has run empty.
+bool drainQueue()
+{
+    NymaskThread *queue = NymaskThread::instance();
+    return QTest::qWaitFor(
+        [queue] { return !queue->isBusy() && queue->queuedCount() == 0 && queue->isAccepting(); },
+        120000);
+}
+
+/// A brush stroke through `points` (image coordinates) submitted as a selection of `status`.
+void submitStroke(std::initializer_list<QPointF> points, int status, int scope)
+{
+    GmModel &model = GmModel::instance();
+    auto *stroke = new GmBrushing(status == NyStatusDelete ? Qt::red : Qt::blue);
+    auto point = points.begin();
+    stroke->brushing().beginStroke(ImagePointF(point->x(), point->y()));
+    for (++point; point != points.end(); ++point)
+        stroke->brushing().continueStroke(ImagePointF(point->x(), point->y()));
+    model.submit(new NyCmdSelect(&model, stroke, 15, status, scope));
+}
+
 /// Under Xvfb (not offscreen) with GLIM_HARNESS_SCREENSHOT naming a PNG path: shows the harness
-/// with the test tools and a photograph, and saves a picture of the screen there.
+/// with the kite photograph, the sky marked Delete and a Blend stroke, a zoom marquee being
+/// dragged and the cut-out viewer, and saves a picture of the screen there.
 TEST(WorkspaceHarnessScreenshot, SavesAPictureOfTheHarness)
 {
     const QString target = qEnvironmentVariable("GLIM_HARNESS_SCREENSHOT");
@@ -201,17 +221,49 @@ TEST(WorkspaceHarnessScreenshot, SavesAPictureOfTheHarness)
     QStringList log;
     WorkspaceHarness harness;
     HarnessTools tools = addTestTools(harness, &log);
-    harness.setGeometry(20, 40, 1000, 680);
+    harness.setGeometry(10, 30, 1000, 700);
     harness.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&harness));
-    QSignalSpy imageChanged(&GmModel::instance(), &GmModel::tellImageChanged);
-    dropFile(harness, coffee);
-    ASSERT_TRUE(waitForImage(imageChanged));
-    tools.local->installSlot();
+    // The edge-finding panel's first analysis of a new image, which local strokes need.
+    GmModel &model = GmModel::instance();
+    QObject::connect(&model, &GmModel::sessionHasBegun, &harness,
+                     [&model] { model.segmentationStuff()->analyse(); });
+    QSignalSpy imageChanged(&model, &GmModel::tellImageChanged);
+    dropFile(harness, kite);
+    ASSERT_EQ(harness.loadedFiles.size(), 1);
+    ASSERT_TRUE(waitForImage(imageChanged)) << harness.services.warnings.join('\n').toStdString();
+    ASSERT_TRUE(drainQueue());
+
+    // The open sky, deleted up to the edges of the clouds and the kite; a Blend band along the
+    // left cloud's edge.
+    QSignalSpy cutout(&model, &GmModel::outputImageOpacityChanged);
+    submitStroke({{500, 450}, {620, 520}}, NyStatusDelete, NyCmdSelect::Local);
+    submitStroke({{1100, 300}, {1150, 420}}, NyStatusDelete, NyCmdSelect::Local);
+    submitStroke({{175, 250}, {185, 330}, {170, 420}}, NyStatusBlend, NyCmdSelect::Exact);
+    ASSERT_TRUE(drainQueue());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cutout.isEmpty(); }, 120000));
+    ASSERT_TRUE(drainQueue());
+
+    // A marquee being dragged around the kite.
+    harness.zoomTool()->installSlot();
+    GmZoomWidget *canvas = harness.imageView()->workspacePage()->zoomCanvas();
+    const double zoom = canvas->currentZoom();
+    const auto onCanvas = [&](QPointF image) {
+        return canvas->imageRectangle().topLeft() + (image * zoom).toPoint();
+    };
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, onCanvas({780, 210}));
+    for (const QPointF corner : {QPointF(850, 290), QPointF(960, 360)}) {
+        QMouseEvent drag(QEvent::MouseMove, onCanvas(corner), canvas->mapToGlobal(onCanvas(corner)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &drag);
+    }
+    ASSERT_NE(model.zoomRect(), nullptr);
+    Q_UNUSED(tools);
     QTest::qWait(500);
     QPixmap picture = harness.screen()->grabWindow(0);
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(target, "PNG"));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, onCanvas({960, 360}));
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "model/BrushSettings.h"
 #include "model/GmBrushing.h"
 #include "model/GmModel.h"
+#include "model/GmStatusArray.h"
 #include "platform/SystemBeep.h"
 #include "workspace/CvWorkspace.h"
 #include "workspace/ImageView.h"
+#include "workspace/ViewOptions.h"
 
 #include "workspace/ModelImage.h"
 #include "workspace/TestTool.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QSlider>
 #include <QTabBar>
 #include <QTabletEvent>
 #include <QTest>
@@ -326,6 +329,66 @@ TEST_F(ZoomCanvasInputTest, TheWashFlashesFromYellowTowardsBlackInStepsOfFifteen
         EXPECT_NEAR(flashed.blue(), 128 * 185 / 255.0, 1.0) << pulse;
     }
     wash->setChecked(false);
+}
+
+/// An engine status image over bytes of the test: keep everywhere, delete and blend squares.
+struct StatusSquares
+{
+    static constexpr int width = 400;
+    static constexpr int height = 300;
+    explicit StatusSquares(QRect deleted, QRect blended)
+        : bytes(std::size_t(width) * height, NyStatusKeep), record {width, height, width,
+                                                                    NyFormatStatus, bytes.data()}
+    {
+        fill(deleted, NyStatusDelete);
+        fill(blended, NyStatusBlend | NyStatusForcedEdge);
+    }
+    void fill(QRect r, NyPixelStatus value)
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                bytes[std::size_t(y) * width + x] = value;
+    }
+    std::vector<NyPixelStatus> bytes;
+    NyImage record;
+};
+
+TEST_F(ZoomCanvasInputTest, TheOverlayShowsTheMaskColoursAtTheViewOptionsOpacity)
+{
+    harness.services.colors["Delete Mask"] = QColor(255, 0, 0);
+    harness.services.colors["Blend Mask"] = QColor(0, 0, 255);
+    ModelImage image(QSize(StatusSquares::width, StatusSquares::height));
+    place(2.0);
+    StatusSquares status(QRect(10, 10, 10, 10), QRect(30, 10, 10, 10));
+    GmModel &model = GmModel::instance();
+    model.setStatusImage(&status.record);
+    QSlider *opacity = harness.viewOptions()->opacitySliderWidget();
+    const QPoint origin = canvas->imageRectangle().topLeft();
+    // Status pixel (x, y) covers canvas pixels (2x, 2y) to (2x + 1, 2y + 1) at zoom 2.
+    const QPoint deleted = origin + QPoint(2 * 19 + 1, 2 * 10);
+    const QPoint blended = origin + QPoint(2 * 30, 2 * 19 + 1);
+    const QPoint kept = origin + QPoint(2 * 20, 2 * 10);
+
+    const auto over
+        = [](double colour, double alpha) { return colour * alpha + 128 * (1 - alpha); };
+    for (int value : {ViewOptions::opacityMinimum, 154, ViewOptions::opacityMaximum}) {
+        opacity->setValue(value);
+        const double alpha = double(value - ViewOptions::opacityMinimum)
+            / (ViewOptions::opacityMaximum - ViewOptions::opacityMinimum);
+        // The mask colour with its saturation scaled by sqrt(alpha), at alpha, over grey 128.
+        const double faded = 255 * (1 - std::sqrt(alpha));
+        const QImage picture = canvas->grab().toImage();
+        const QColor d = picture.pixelColor(deleted);
+        EXPECT_NEAR(d.red(), over(255, alpha), 1.5) << value;
+        EXPECT_NEAR(d.green(), over(faded, alpha), 1.5) << value;
+        EXPECT_NEAR(d.blue(), over(faded, alpha), 1.5) << value;
+        const QColor b = picture.pixelColor(blended);
+        EXPECT_NEAR(b.red(), over(faded, alpha), 1.5) << value;
+        EXPECT_NEAR(b.blue(), over(255, alpha), 1.5) << value;
+        EXPECT_EQ(picture.pixelColor(kept), QColor(128, 128, 128)) << value;
+    }
+    model.setStatusImage(nullptr);
+    model.statusArray()->refresh();
 }
 
 } // namespace

@@ -1,0 +1,168 @@
+// A Delete Local drag through the canvas of the test window, on the real engine with a 2560 x 1600
+// 16-bit PNG made from the kite photograph (working resolution 2) and 8 worker threads: from the
+// mouse release to the canvas repainting the new overlay (counter overlay_ms) and to the new
+// cut-out for the viewer (GmModel::outputImageChanged; the iteration time).
+#include "model/CvSourceImage.h"
+#include "model/GmModel.h"
+#include "model/GmStatusArray.h"
+#include "model/NyCmdUndo.h"
+#include "model/NymaskThread.h"
+#include "model/SegmentationStuff.h"
+#include "platform/ProcessorCount.h"
+#include "workspace/CvWorkspace.h"
+#include "workspace/DeleteLocalTool.h"
+#include "workspace/GmZoomWidget.h"
+#include "workspace/ImageView.h"
+
+#include "workspace/WorkspaceHarness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int engineWaitMs = 600000;
+constexpr int workerThreads = 8;
+constexpr double millisecondsPerNanosecond = 1e-6;
+constexpr double secondsPerNanosecond = 1e-9;
+
+void silentLog(QtMsgType, const QMessageLogContext &, const QString &) { }
+
+/// The kite as a 16-bit PNG in a temporary folder, made once.
+const QString &kite16()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("kite16.png"));
+        QImage(QStringLiteral(GLIM_TESTDATA_DIR "/kite-2560x1600.jpg"))
+            .convertToFormat(QImage::Format_RGBX64)
+            .save(file);
+        return file;
+    }();
+    return path;
+}
+
+bool drain()
+{
+    return QTest::qWaitFor(
+        [] {
+            const NymaskThread *queue = NymaskThread::instance();
+            return !queue->isBusy() && queue->queuedCount() == 0 && queue->isAccepting();
+        },
+        engineWaitMs);
+}
+
+/// Notes the time of the canvas's first paint after the status display changed.
+class OverlayPaintWatch : public QObject
+{
+public:
+    explicit OverlayPaintWatch(QElapsedTimer &clock) : clock(clock) { }
+
+    void statusChanged() { waiting = true; }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (waiting && e->type() == QEvent::Paint) {
+            waiting = false;
+            paintedAt = clock.nsecsElapsed();
+        }
+        return false;
+    }
+
+    qint64 paintedAt = -1;
+
+private:
+    QElapsedTimer &clock;
+    bool waiting = false;
+};
+
+void deleteLocalReleaseToOverlayAndViewer(benchmark::State &state)
+{
+    platform::ProcessorCount::setOverride(workerThreads);
+    GmModel &model = GmModel::instance();
+    const QMetaObject::Connection edgePanel = QObject::connect(
+        &model, &GmModel::sessionHasBegun, [&model] { model.segmentationStuff()->analyse(); });
+    {
+        WorkspaceHarness window;
+        window.resize(1400, 900);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window) || !window.loadFile(kite16()) || !drain()
+            || model.workingResolution() != 2 || !window.deleteLocalBrush()->installSlot()) {
+            state.SkipWithError("the kite did not open");
+            QObject::disconnect(edgePanel);
+            return;
+        }
+        GmZoomWidget *canvas = window.imageView()->workspacePage()->zoomCanvas();
+        canvas->setZoom(true, 0.5);
+        QCoreApplication::processEvents();
+        const QRect shown = canvas->imageRectangle();
+        const double scale = shown.width() / double(model.sourceImage()->size().width());
+        const auto onCanvas = [&](double x, double y) {
+            return shown.topLeft() + QPointF(x * scale, y * scale).toPoint();
+        };
+        const QPoint start = onCanvas(1280, 120);
+        const QPoint end = onCanvas(1320, 120);
+
+        QElapsedTimer clock;
+        OverlayPaintWatch watch(clock);
+        canvas->installEventFilter(&watch);
+        const QMetaObject::Connection status
+            = QObject::connect(model.statusArray(), &GmStatusArray::statusChanged,
+                               [&watch] { watch.statusChanged(); });
+        qint64 viewerAt = -1;
+        const QMetaObject::Connection output = QObject::connect(
+            &model, &GmModel::outputImageChanged, [&] { viewerAt = clock.nsecsElapsed(); });
+
+        double overlayTotal = 0;
+        for (auto _ : state) {
+            watch.paintedAt = -1;
+            viewerAt = -1;
+            QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, start);
+            QMouseEvent move(QEvent::MouseMove, end, canvas->mapToGlobal(QPointF(end)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(canvas, &move);
+            clock.start();
+            QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, end);
+            if (!QTest::qWaitFor([&] { return viewerAt >= 0 && watch.paintedAt >= 0; },
+                                 engineWaitMs)) {
+                state.SkipWithError("no overlay or no cut-out");
+                break;
+            }
+            state.SetIterationTime(double(viewerAt) * secondsPerNanosecond);
+            overlayTotal += double(watch.paintedAt) * millisecondsPerNanosecond;
+            // Back to the opened state for the next stroke.
+            drain();
+            model.submit(new NyCmdUndo(&model));
+            drain();
+        }
+        state.counters["overlay_ms"]
+            = benchmark::Counter(overlayTotal, benchmark::Counter::kAvgIterations);
+        QObject::disconnect(status);
+        QObject::disconnect(output);
+        canvas->removeEventFilter(&watch);
+    }
+    QObject::disconnect(edgePanel);
+    platform::ProcessorCount::setOverride(0);
+}
+BENCHMARK(deleteLocalReleaseToOverlayAndViewer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler(silentLog); // the queue logs every step of every command
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
