@@ -204,6 +204,37 @@ TEST_F(GlimWidgetTest, CanvasGrownByATenthDecidesBetweenOneHundredPercentAndFitt
                     .contains(QRectF(-tight * 0.55, -tight * 0.55, tight * 1.1, tight * 1.1)));
 }
 
+TEST_F(GlimWidgetTest, RecompositionWidensTheSceneRectOnlyForItemsOutOfView)
+{
+    ASSERT_TRUE(window->showAndWait());
+    emit GmModel::instance().outputImageChanged();
+    const QRectF before = view()->sceneRect();
+    scene().addRect(QRectF(-20, -20, 40, 40));
+    emit document()->updateImage();
+    EXPECT_EQ(view()->sceneRect(), before);
+
+    const QRectF far(3000, 2000, 50, 50);
+    scene().addRect(far);
+    emit document()->updateImage();
+    EXPECT_TRUE(view()->sceneRect().contains(far));
+    const QRectF visible = view()->mapToScene(view()->viewport()->rect()).boundingRect();
+    EXPECT_TRUE(view()->sceneRect().contains(visible));
+}
+
+TEST_F(GlimWidgetTest, HandlesKeepTheirScreenSizeWhenZooming)
+{
+    setCanvas(400, 300);
+    BlendImage image(QSize(40, 40), QRect(5, 5, 10, 10));
+    emit GmModel::instance().outputImageChanged();
+    view()->cutOutObject()->allowManip(true);
+    Handle *handle = handleNear(scene(), QPointF(0, 0));
+    ASSERT_NE(handle, nullptr);
+    emit view()->zoomedTo(2.0);
+    EXPECT_DOUBLE_EQ(handle->transform().m11(), 0.5);
+    emit view()->zoomedTo(0.4);
+    EXPECT_DOUBLE_EQ(handle->transform().m11(), 2.5);
+}
+
 /// A composition tool that paints on the canvas and records what the view handed it.
 class RecordingBrush : public GmTool, public CanvasBrush
 {
