@@ -93,8 +93,6 @@ void deleteLocalReleaseToOverlayAndViewer(benchmark::State &state)
 {
     platform::ProcessorCount::setOverride(workerThreads);
     GmModel &model = GmModel::instance();
-    const QMetaObject::Connection edgePanel = QObject::connect(
-        &model, &GmModel::sessionHasBegun, [&model] { model.segmentationStuff()->analyse(); });
     {
         WorkspaceHarness window;
         window.resize(1400, 900);
@@ -102,7 +100,6 @@ void deleteLocalReleaseToOverlayAndViewer(benchmark::State &state)
         if (!QTest::qWaitForWindowExposed(&window) || !window.loadFile(kite16()) || !drain()
             || model.workingResolution() != 2 || !window.deleteLocalBrush()->installSlot()) {
             state.SkipWithError("the kite did not open");
-            QObject::disconnect(edgePanel);
             return;
         }
         GmZoomWidget *canvas = window.imageView()->workspacePage()->zoomCanvas();
@@ -158,7 +155,6 @@ void deleteLocalReleaseToOverlayAndViewer(benchmark::State &state)
         canvas->removeEventFilter(&overlay);
         viewer->removeEventFilter(&cutout);
     }
-    QObject::disconnect(edgePanel);
     platform::ProcessorCount::setOverride(0);
 }
 BENCHMARK(deleteLocalReleaseToOverlayAndViewer)

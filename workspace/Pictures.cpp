@@ -1,6 +1,7 @@
 #include "workspace/Pictures.h"
 
 #include <QHash>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <functional>
@@ -145,6 +146,39 @@ QPixmap brushIcon(const QColor &colour, Mark mark)
     return pixmap;
 }
 
+/// The edge-finding tool's icon: a jagged segment edge between two shaded regions.
+QPixmap edgeFindingIcon()
+{
+    QPixmap pixmap = blank(toolIconSide, toolIconSide);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPolygonF edge({QPointF(14, 4), QPointF(22, 14), QPointF(16, 22), QPointF(26, 30),
+                          QPointF(20, 38), QPointF(30, 44)});
+    QPolygonF left = edge;
+    left << QPointF(4, 44) << QPointF(4, 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(150, 150, 150));
+    painter.drawPolygon(left);
+    painter.setPen(QPen(QColor(30, 60, 230), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(edge);
+    return pixmap;
+}
+
+/// The edge-blending tool's icon: a soft band from the kept object into deleted background.
+QPixmap edgeBlendingIcon()
+{
+    QPixmap pixmap = blank(toolIconSide, toolIconSide);
+    QPainter painter(&pixmap);
+    QLinearGradient band(QPointF(8, 0), QPointF(40, 0));
+    band.setColorAt(0.0, QColor(150, 150, 150));
+    band.setColorAt(0.5, QColor(40, 70, 230));
+    band.setColorAt(1.0, QColor(220, 30, 30, 60));
+    painter.setPen(QPen(ink, 1.5));
+    painter.setBrush(band);
+    painter.drawRect(QRectF(6, 12, 36, 24));
+    return pixmap;
+}
+
 using Painter = std::function<QPixmap()>;
 
 const QHash<QString, Painter> &drawnPictures()
@@ -158,16 +192,11 @@ const QHash<QString, Painter> &drawnPictures()
         {QStringLiteral(":/images/curs_data_zoomunavailable.png"),
          [] { return lensCursor(Lens::Unavailable); }},
         {QStringLiteral(":/images/tool_image_pan.png"), [] { return panIcon(); }},
+        {QStringLiteral(":/images/tool_edge_finding.png"), [] { return edgeFindingIcon(); }},
+        {QStringLiteral(":/images/tool_edge_blending.png"), [] { return edgeBlendingIcon(); }},
         {QStringLiteral(":/images/tool_image_zoom.png"), [] { return lensIcon(toolIconSide); }},
         {QStringLiteral(":/images/navigator_icon.png"), [] { return lensIcon(windowIconSide); }},
         {QStringLiteral(":/images/viewer_icon.png"), [] { return viewerIcon(); }},
-        {QStringLiteral(":/images/nav_zoom_in.png"),
-         [] { return lensIcon(windowIconSide, Lens::ZoomIn); }},
-        {QStringLiteral(":/images/nav_zoom_out.png"),
-         [] { return lensIcon(windowIconSide, Lens::ZoomOut); }},
-        {QStringLiteral(":/images/progress_size1.png"), [] { return viewSizeIcon(1); }},
-        {QStringLiteral(":/images/progress_size2.png"), [] { return viewSizeIcon(2); }},
-        {QStringLiteral(":/images/progress_size3.png"), [] { return viewSizeIcon(3); }},
         {QStringLiteral(":/images/tool_delete_exact.png"),
          [] { return brushIcon(QColor(220, 30, 30), Mark::Dab); }},
         {QStringLiteral(":/images/tool_delete_local.png"),
@@ -176,6 +205,13 @@ const QHash<QString, Painter> &drawnPictures()
          [] { return brushIcon(QColor(40, 70, 230), Mark::Dab); }},
         {QStringLiteral(":/images/tool_erase_exact.png"),
          [] { return brushIcon(QColor(160, 160, 164), Mark::Eraser); }},
+        {QStringLiteral(":/images/nav_zoom_in.png"),
+         [] { return lensIcon(windowIconSide, Lens::ZoomIn); }},
+        {QStringLiteral(":/images/nav_zoom_out.png"),
+         [] { return lensIcon(windowIconSide, Lens::ZoomOut); }},
+        {QStringLiteral(":/images/progress_size1.png"), [] { return viewSizeIcon(1); }},
+        {QStringLiteral(":/images/progress_size2.png"), [] { return viewSizeIcon(2); }},
+        {QStringLiteral(":/images/progress_size3.png"), [] { return viewSizeIcon(3); }},
     };
     return pictures;
 }

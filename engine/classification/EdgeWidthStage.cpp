@@ -1,5 +1,6 @@
 #include "engine/classification/EdgeWidthStage.h"
 
+#include "engine/classification/Bands.h"
 #include "engine/classification/GradientStage.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ constexpr double kUpperPerEdgePixel = 4096.0; ///< four times the in-focus width
 /// 1 / 145.54 as the float factor the divisor is computed with.
 constexpr float kInverseUnitsPerPixel = 0.0068709636f;
 constexpr int kReportRows = 512; ///< rows whose index is a multiple of this report progress
+constexpr int kBandRows = 64; ///< rows per work item of the passes that rows can share
 
 // Where the stage stands on its own progress scope.
 constexpr float kCellsDone = 0.1f;
@@ -82,9 +84,13 @@ blitz::Array<double, 2> cellValues(const Seg::CellHistogramArray &cells,
 {
     blitz::Array<double, 2> values;
     tessel::utility::resizeTo(values, tessel::utility::domainOf(cells));
-    for (int i = cells.lbound(0); i <= cells.ubound(0); ++i)
-        for (int j = cells.lbound(1); j <= cells.ubound(1); ++j)
-            values(i, j) = EdgeWidthStage::cellValue(cells(i, j), hills, bounds);
+    runInBands(
+        cells.lbound(0), cells.ubound(0), kBandRows, [](int, int) {},
+        [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                for (int j = cells.lbound(1); j <= cells.ubound(1); ++j)
+                    values(i, j) = EdgeWidthStage::cellValue(cells(i, j), hills, bounds);
+        });
     return values;
 }
 
@@ -97,23 +103,29 @@ void interpolate(const blitz::Array<double, 2> &values, int resolution, double d
         columns.push_back(
             Updater::cellCoordinate(x, resolution, values.lbound(1), values.ubound(1)));
 
+    // Rows are independent; the progress of a band's rows is reported as it is handed out.
     const int rows = domain.ubound(0) - domain.lbound(0) + 1;
-    for (int y = domain.lbound(0); y <= domain.ubound(0); ++y) {
-        const Updater::CellCoordinate row
-            = Updater::cellCoordinate(y, resolution, values.lbound(0), values.ubound(0));
-        const double wr = row.weight;
-        for (int x = domain.lbound(1); x <= domain.ubound(1); ++x) {
-            const Updater::CellCoordinate &column = columns[std::size_t(x - domain.lbound(1))];
-            const double wc = column.weight;
-            const double value
-                = wr * (wc * values(row.i0, column.i0) + (1.0 - wc) * values(row.i0, column.i1))
-                + (1.0 - wr)
-                    * (wc * values(row.i1, column.i0) + (1.0 - wc) * values(row.i1, column.i1));
-            map(y, x) = toMapUnits(value, divisor);
+    const auto taken = [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            if (reportsAfter(y))
+                scope.report(float(y - domain.lbound(0)) / float(rows));
+    };
+    runInBands(domain.lbound(0), domain.ubound(0), kBandRows, taken, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const Updater::CellCoordinate row
+                = Updater::cellCoordinate(y, resolution, values.lbound(0), values.ubound(0));
+            const double wr = row.weight;
+            for (int x = domain.lbound(1); x <= domain.ubound(1); ++x) {
+                const Updater::CellCoordinate &column = columns[std::size_t(x - domain.lbound(1))];
+                const double wc = column.weight;
+                const double value
+                    = wr * (wc * values(row.i0, column.i0) + (1.0 - wc) * values(row.i0, column.i1))
+                    + (1.0 - wr)
+                        * (wc * values(row.i1, column.i0) + (1.0 - wc) * values(row.i1, column.i1));
+                map(y, x) = toMapUnits(value, divisor);
+            }
         }
-        if (reportsAfter(y))
-            scope.report(float(y - domain.lbound(0)) / float(rows));
-    }
+    });
 }
 
 inline void lowerTo(int &value, int candidate)
@@ -242,9 +254,13 @@ void EdgeWidthStage::run(const Seg::CellHistogramArray &cells, const HillLists &
     replicateOutside(map, domain);
     relax(map, ProgressScope(scope.sink(), q, m), ProgressScope(scope.sink(), m, scope.hi()));
 
-    for (int y = domain.lbound(0); y <= domain.ubound(0); ++y)
-        for (int x = domain.lbound(1); x <= domain.ubound(1); ++x)
-            image(y, x)[GradientStage::kEdgeWidth] = widthByte(map(y, x));
+    runInBands(
+        domain.lbound(0), domain.ubound(0), kBandRows, [](int, int) {},
+        [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+                for (int x = domain.lbound(1); x <= domain.ubound(1); ++x)
+                    image(y, x)[GradientStage::kEdgeWidth] = widthByte(map(y, x));
+        });
     GradientStage::replicateBorder(image, domain, GradientStage::kEdgeWidth, 1);
 }
 

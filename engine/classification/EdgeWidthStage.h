@@ -15,7 +15,10 @@ namespace classification {
 /// relaxation then keeps the width from growing by more than kStraightStep units per pixel step
 /// (kDiagonalStep diagonally), i.e. about 0.48 pixel of width per pixel of distance.
 ///
-/// Threads: everything runs on the calling thread.
+/// Threads: called from one thread. run() splits the cell values, the interpolation and the final
+/// bytes into bands of rows on a worker pool (one thread per processor) and joins it before it
+/// goes on; the relaxation, whose rows depend on each other, runs on the calling thread. The bytes
+/// do not depend on the number of workers.
 class EdgeWidthStage
 {
 public:

@@ -1,5 +1,6 @@
 #include "engine/classification/GradientStage.h"
 
+#include "engine/classification/Bands.h"
 #include "engine/classification/WorkerPool.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace classification {
 
@@ -30,6 +32,9 @@ constexpr float kByteSpan = 255.99f;
 /// Keeps costs that sit exactly on a byte boundary from truncating one lower.
 constexpr float kByteRounding = 0.005f;
 constexpr int kCostComponents = 2;
+/// Rows, and columns, per work item of the passes after the costs.
+constexpr int kBandRows = 64;
+constexpr int kBandColumns = 256;
 
 /// A float in 0 .. 255 truncated toward zero; anything else (NaN included) is clamped first.
 inline unsigned char toByte(float value)
@@ -56,27 +61,36 @@ GradientUpdater<6, 0>::CostPairArray allocateCosts(const Rect &domain)
 
 template<class Op> void filterRows(Pixel3Array &image, const Rect &domain, int c, Op op)
 {
-    // Right to left, so that every pixel still reads its left neighbour's unfiltered value.
+    // Right to left, so that every pixel still reads its left neighbour's unfiltered value; rows
+    // are independent.
     const std::ptrdiff_t step = image.stride(1);
     const int columns = domain.ubound(1) - domain.lbound(1) + 1;
-    for (int y = domain.lbound(0); y <= domain.ubound(0); ++y) {
-        Pixel3 *row = &image(y, domain.lbound(1));
-        for (int x = columns - 1; x >= 1; --x)
-            row[x * step][c] = op(row[(x - 1) * step][c], row[x * step][c]);
-    }
+    runInBands(
+        domain.lbound(0), domain.ubound(0), kBandRows, [](int, int) {},
+        [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                Pixel3 *row = &image(y, domain.lbound(1));
+                for (int x = columns - 1; x >= 1; --x)
+                    row[x * step][c] = op(row[(x - 1) * step][c], row[x * step][c]);
+            }
+        });
 }
 
 template<class Op> void filterColumns(Pixel3Array &image, const Rect &domain, int c, Op op)
 {
-    // Bottom to top, so that every row still reads the unfiltered row above it.
+    // Bottom to top, so that every row still reads the unfiltered row above it; columns are
+    // independent.
     const std::ptrdiff_t step = image.stride(1);
-    const int columns = domain.ubound(1) - domain.lbound(1) + 1;
-    for (int y = domain.ubound(0); y > domain.lbound(0); --y) {
-        Pixel3 *row = &image(y, domain.lbound(1));
-        const Pixel3 *above = &image(y - 1, domain.lbound(1));
-        for (int x = 0; x < columns; ++x)
-            row[x * step][c] = op(above[x * step][c], row[x * step][c]);
-    }
+    runInBands(
+        domain.lbound(1), domain.ubound(1), kBandColumns, [](int, int) {},
+        [&](int begin, int end) {
+            for (int y = domain.ubound(0); y > domain.lbound(0); --y) {
+                Pixel3 *row = &image(y, begin);
+                const Pixel3 *above = &image(y - 1, begin);
+                for (int x = 0; x < end - begin; ++x)
+                    row[x * step][c] = op(above[x * step][c], row[x * step][c]);
+            }
+        });
 }
 
 inline void copyComponents(const Pixel3 &from, Pixel3 &to, int first, int count)
@@ -137,15 +151,35 @@ float GradientStage::run(const Updater::Inputs &inputs, const Rect &domain, Grad
 
 float GradientStage::scaleCosts(const Updater::CostPairArray &costs, Pixel3Array &image)
 {
-    float lowest = std::numeric_limits<float>::infinity(); // of the valley costs
-    float highest = -std::numeric_limits<float>::infinity(); // of the peak costs
-    for (auto it = costs.begin(); it != costs.end(); ++it) {
-        const float peak = (*it)[0];
-        const float valley = (*it)[1];
-        if (std::isfinite(valley))
-            lowest = std::min(lowest, valley);
-        if (std::isfinite(peak))
-            highest = std::max(highest, peak);
+    // The span in bands of rows: a minimum and a maximum come out the same in any order.
+    const int firstRow = costs.lbound(0);
+    const int lastRow = costs.ubound(0);
+    const int bands = lastRow < firstRow ? 0 : (lastRow - firstRow) / kBandRows + 1;
+    std::vector<float> lowests(std::size_t(bands), std::numeric_limits<float>::infinity());
+    std::vector<float> highests(std::size_t(bands), -std::numeric_limits<float>::infinity());
+    runInBands(
+        firstRow, lastRow, kBandRows, [](int, int) {},
+        [&](int begin, int end) {
+            float lowest = std::numeric_limits<float>::infinity(); // of the valley costs
+            float highest = -std::numeric_limits<float>::infinity(); // of the peak costs
+            for (int y = begin; y < end; ++y)
+                for (int x = costs.lbound(1); x <= costs.ubound(1); ++x) {
+                    const float peak = costs(y, x)[0];
+                    const float valley = costs(y, x)[1];
+                    if (std::isfinite(valley))
+                        lowest = std::min(lowest, valley);
+                    if (std::isfinite(peak))
+                        highest = std::max(highest, peak);
+                }
+            const std::size_t band = std::size_t((begin - firstRow) / kBandRows);
+            lowests[band] = lowest;
+            highests[band] = highest;
+        });
+    float lowest = std::numeric_limits<float>::infinity();
+    float highest = -std::numeric_limits<float>::infinity();
+    for (std::size_t band = 0; band < lowests.size(); ++band) {
+        lowest = std::min(lowest, lowests[band]);
+        highest = std::max(highest, highests[band]);
     }
     float scale = 1.0f;
     if (highest > lowest) {
@@ -156,14 +190,18 @@ float GradientStage::scaleCosts(const Updater::CostPairArray &costs, Pixel3Array
     if (!std::isfinite(lowest))
         lowest = 0.0f;
 
-    for (int y = costs.lbound(0); y <= costs.ubound(0); ++y) {
-        for (int x = costs.lbound(1); x <= costs.ubound(1); ++x) {
-            const Updater::CostPair &cost = costs(y, x);
-            Pixel3 &pixel = image(y, x);
-            pixel[kPeakTerm] = toByte((cost[0] - lowest) * scale + kByteRounding);
-            pixel[kValleyTerm] = toByte((cost[1] - lowest) * scale + kByteRounding);
-        }
-    }
+    runInBands(
+        firstRow, lastRow, kBandRows, [](int, int) {},
+        [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                for (int x = costs.lbound(1); x <= costs.ubound(1); ++x) {
+                    const Updater::CostPair &cost = costs(y, x);
+                    Pixel3 &pixel = image(y, x);
+                    pixel[kPeakTerm] = toByte((cost[0] - lowest) * scale + kByteRounding);
+                    pixel[kValleyTerm] = toByte((cost[1] - lowest) * scale + kByteRounding);
+                }
+            }
+        });
     return scale;
 }
 

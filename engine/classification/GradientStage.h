@@ -17,8 +17,9 @@ namespace classification {
 ///
 /// Threads: run() is called from one thread and runs the cost computation on a worker pool with
 /// one thread per processor (platform::ProcessorCount); it joins the workers before it returns or
-/// throws. The bytes do not depend on the number of workers. The other functions run on the
-/// calling thread.
+/// throws. scaleCosts() and filterWindow() likewise split their work into bands of rows or
+/// columns on such a pool. The bytes do not depend on the number of workers. The other functions
+/// run on the calling thread.
 class GradientStage
 {
 public:

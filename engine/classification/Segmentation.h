@@ -30,7 +30,7 @@ template<int Levels, int Variant> class HistogramUpdater;
 /// output of an earlier stage changed. Any exception leaving update() marks every stage stale
 /// (resetLevelStates) and is rethrown unchanged.
 ///
-/// Threads: every member function runs on the thread of the analysis call. The histogram and
+/// Threads: every member function runs on the thread of the analysis call. The histogram, hills and
 /// gradient stages start worker threads and join them before they return. Readers use the results
 /// after update() returned, on the same thread, never while update() runs. Not copyable.
 template<> class Segmentation<6, 0>
@@ -230,9 +230,11 @@ private:
     bool updateChannelHistograms(int channel, tessel::utility::ProgressScope scope);
 
     // Stage 2 (SegmentationHills.cpp).
+    /// Rebuilds the hill lists of the channels whose hills are stale, one channel per worker;
+    /// reports each rebuilt channel's steps once all are done.
     bool watershedFirstAll(bool changed, tessel::utility::ProgressScope scope);
-    bool watershedFirst(bool changed, int channel, tessel::utility::ProgressScope scope);
-    void rebuildHillList(int channel, tessel::utility::ProgressScope scope);
+    /// Runs on a worker: writes only channel's hill list and its histograms' hill indices.
+    void rebuildHillList(int channel);
     Hill nullHill() const;
 
     // Stages 3 and 4 (SegmentationGradient.cpp).

@@ -5,6 +5,7 @@
 // side of it. The gradient stage classifies pixel values against these hills.
 
 #include "engine/classification/Segmentation.h"
+#include "engine/classification/WorkerPool.h"
 #include "engine/interface/XuUI.h"
 
 #include <algorithm>
@@ -165,28 +166,43 @@ void Segmentation<6, 0>::rankValleys(Histogram1D &histogram, std::vector<Hill> &
 bool Segmentation<6, 0>::watershedFirstAll(bool changed, ProgressScope scope)
 {
     checkRatio(parameters_.featureTol);
-    // Channel i ends at (i + 0.99) / 6 of the stage's range.
+    std::vector<int> stale;
+    for (int channel = 0; channel < kLevels; ++channel)
+        if (changed || parameters_.featureTol != cached_[channel].featureTol)
+            stale.push_back(channel);
+    if (stale.empty())
+        return false;
+
+    // Channels are independent work items: each rebuilds only its own hill list and the hill
+    // indices of its own histograms. A thread that cannot start leaves its share to this one.
+    std::size_t next = 0;
+    WorkerPool pool(0, WorkerPool::StartFailure::CallerWorks);
+    pool.run<int>(
+        [&](int &channel) {
+            if (next == stale.size())
+                return false;
+            channel = stale[next++];
+            return true;
+        },
+        [this](int channel) { rebuildHillList(channel); });
+
+    // Channel i ends at (i + 0.99) / 6 of the stage's range; each rebuilt channel reports its
+    // steps in channel order once all are done.
     constexpr float kChannelEndOffset = 0.99f;
     float start = scope.at(scope.current());
-    bool result = false;
     for (int channel = 0; channel < kLevels; ++channel) {
         const float end = scope.at((float(channel) + kChannelEndOffset) / float(kLevels));
-        if (watershedFirst(changed, channel, ProgressScope(scope.sink(), start, end)))
-            result = true;
+        if (std::find(stale.begin(), stale.end(), channel) != stale.end()) {
+            const ProgressScope range(scope.sink(), start, end);
+            for (float step : {kListPrepared, kHillsFound, kValleysSettled, kValleysRanked})
+                reportPosition(range, step);
+        }
         start = end;
     }
-    return result;
-}
-
-bool Segmentation<6, 0>::watershedFirst(bool changed, int channel, ProgressScope scope)
-{
-    if (!changed && parameters_.featureTol == cached_[channel].featureTol)
-        return false;
-    rebuildHillList(channel, scope);
     return true;
 }
 
-void Segmentation<6, 0>::rebuildHillList(int channel, ProgressScope scope)
+void Segmentation<6, 0>::rebuildHillList(int channel)
 {
     std::vector<Hill> &hills = hillLists_[std::size_t(channel)];
     const int rowLo = cellHistograms_.lbound(0);
@@ -198,7 +214,6 @@ void Segmentation<6, 0>::rebuildHillList(int channel, ProgressScope scope)
     hills.clear();
     hills.reserve(std::size_t(cellHistograms_.numElements()) + 1);
     hills.push_back(nullHill());
-    reportPosition(scope, kListPrepared);
 
     // Every cell's hills, cell by cell in array order; findHills settles each hill's valley.
     for (int gi = rowLo; gi <= rowHi; ++gi) {
@@ -211,13 +226,10 @@ void Segmentation<6, 0>::rebuildHillList(int channel, ProgressScope scope)
             histogram.endHill = int(hills.size());
         }
     }
-    reportPosition(scope, kHillsFound);
-    reportPosition(scope, kValleysSettled);
 
     for (int gi = rowLo; gi <= rowHi; ++gi)
         for (int gj = columnLo; gj <= columnHi; ++gj)
             rankValleys(cellHistograms_(gi, gj)(channel), hills);
-    reportPosition(scope, kValleysRanked);
 }
 
 Segmentation<6, 0>::Hill Segmentation<6, 0>::nullHill() const

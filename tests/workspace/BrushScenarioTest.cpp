@@ -69,15 +69,11 @@ protected:
     BrushScenarioTest()
     {
         qRegisterMetaType<const CvSourceImage *>();
-        // Stands in for the edge panel, which starts the analysis of every new session.
-        standIn = QObject::connect(&GmModel::instance(), &GmModel::sessionHasBegun,
-                                   [] { GmModel::instance().segmentationStuff()->analyse(); });
         harness.resize(1100, 800);
         harness.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&harness));
         canvas = harness.imageView()->workspacePage()->zoomCanvas();
     }
-    ~BrushScenarioTest() override { QObject::disconnect(standIn); }
 
     static bool drain()
     {
@@ -133,9 +129,6 @@ protected:
     RecordingEngine engine;
     WorkspaceHarness harness;
     GmZoomWidget *canvas = nullptr;
-
-private:
-    QMetaObject::Connection standIn;
 };
 
 TEST_F(BrushScenarioTest, DeleteLocalInTheSkyThenEraseExact)

@@ -11,6 +11,8 @@
 #include "workspace/ComplexExactTool.h"
 #include "workspace/DeleteExactTool.h"
 #include "workspace/DeleteLocalTool.h"
+#include "workspace/EdgeDetectionOptions.h"
+#include "workspace/EdgeFindingTool.h"
 #include "workspace/EraseExactTool.h"
 #include "workspace/ParameterStack.h"
 
@@ -44,16 +46,7 @@ struct SelectCall
 class SelectToolTest : public ::testing::Test
 {
 protected:
-    SelectToolTest()
-    {
-        qRegisterMetaType<const CvSourceImage *>();
-        // Stands in for the edge panel, which starts the analysis of every new session.
-        standIn = QObject::connect(&model(), &GmModel::sessionHasBegun, [this] {
-            if (startAnalysis)
-                model().segmentationStuff()->analyse();
-        });
-    }
-    ~SelectToolTest() override { QObject::disconnect(standIn); }
+    SelectToolTest() { qRegisterMetaType<const CvSourceImage *>(); }
 
     static GmModel &model() { return GmModel::instance(); }
 
@@ -131,15 +124,13 @@ protected:
 
     FakeEngine engine;
     WorkspaceHarness harness;
-    bool startAnalysis = true;
-
-private:
-    QMetaObject::Connection standIn;
 };
 
 TEST_F(SelectToolTest, TheLocalBrushWaitsForTheAnalysisToStart)
 {
-    startAnalysis = false;
+    // Without the edge-finding panel's part no analysis starts with the session.
+    QObject::disconnect(&model(), &GmModel::sessionHasBegun,
+                        harness.edgeFindingTool()->optionsPanel(), nullptr);
     ASSERT_NO_FATAL_FAILURE(openCoffee());
     QAction *local = harness.deleteLocalBrush()->toolAction();
     EXPECT_TRUE(harness.deleteExactBrush()->toolAction()->isEnabled());

@@ -280,6 +280,11 @@ TEST(PicturesTest, CursorsAndIconsAreDrawnAtTheirSizes)
         {":/images/curs_data_zoomunavailable.png", {32, 32}},
         {":/images/tool_image_pan.png", {48, 48}},
         {":/images/tool_image_zoom.png", {48, 48}},
+        {":/images/nav_zoom_in.png", {16, 16}},
+        {":/images/nav_zoom_out.png", {16, 16}},
+        {":/images/progress_size1.png", {16, 16}},
+        {":/images/progress_size2.png", {16, 16}},
+        {":/images/progress_size3.png", {16, 16}},
     };
     for (const auto &p : pictures) {
         const QPixmap picture = cv::picture(QString::fromLatin1(p.first));

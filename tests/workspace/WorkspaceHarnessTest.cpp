@@ -5,7 +5,6 @@
 #include "model/GmModel.h"
 #include "model/NyCmdSelect.h"
 #include "model/NymaskThread.h"
-#include "model/SegmentationStuff.h"
 #include "workspace/CvWorkspace.h"
 #include "workspace/GmZoomWidget.h"
 #include "workspace/NoTool.h"
@@ -218,16 +217,11 @@ TEST(WorkspaceHarnessScreenshot, SavesAPictureOfTheHarness)
     if (target.isEmpty() || QGuiApplication::platformName() == "offscreen")
         GTEST_SKIP() << "set GLIM_HARNESS_SCREENSHOT and run under xvfb-run";
 
-    QStringList log;
     WorkspaceHarness harness;
-    HarnessTools tools = addTestTools(harness, &log);
     harness.setGeometry(10, 30, 1000, 700);
     harness.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&harness));
-    // The edge-finding panel's first analysis of a new image, which local strokes need.
     GmModel &model = GmModel::instance();
-    QObject::connect(&model, &GmModel::sessionHasBegun, &harness,
-                     [&model] { model.segmentationStuff()->analyse(); });
     QSignalSpy imageChanged(&model, &GmModel::tellImageChanged);
     dropFile(harness, kite);
     ASSERT_EQ(harness.loadedFiles.size(), 1);
@@ -258,7 +252,6 @@ TEST(WorkspaceHarnessScreenshot, SavesAPictureOfTheHarness)
         QApplication::sendEvent(canvas, &drag);
     }
     ASSERT_NE(model.zoomRect(), nullptr);
-    Q_UNUSED(tools);
     QTest::qWait(500);
     QPixmap picture = harness.screen()->grabWindow(0);
     ASSERT_FALSE(picture.isNull());

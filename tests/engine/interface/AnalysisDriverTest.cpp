@@ -1,6 +1,7 @@
 // The analysis driver on a small hand-made image: which stages a re-analysis runs after one
 // tuning variable changed, and what region evaluation and the majority vote leave in the labels.
 
+#include "engine/classification/RegionEvaluation.h"
 #include "engine/interface/NyEngine.h"
 #include "engine/interface/NyInSession.h"
 #include "engine/interface/SessionState.h"
@@ -132,6 +133,92 @@ TEST(AnalysisDriver, ToleranceOneGivesThePlainColourClasses)
     a.state().colourClasses.partition(0, plain, tessel::utility::ProgressScope());
     EXPECT_TRUE(blitz::all(plain == a.state().levelLabels));
 }
+
+/// Region numbers drawn over the blocks image: three columns of two colour blocks each, and in
+/// the lower left block a lone pixel that is a region of its own. Evaluating such a map again
+/// would change it: region 0 reads as boundary and the lone region joins its neighbour.
+struct HandMadeRegions
+{
+    static constexpr int lonePixelRow = 40;
+    static constexpr int lonePixelColumn = 16;
+    static constexpr int count = 4;
+
+    static void drawInto(tessel::utility::IntArray &fine)
+    {
+        for (int r = fine.lbound(0); r <= fine.ubound(0); ++r)
+            for (int c = fine.lbound(1); c <= fine.ubound(1); ++c)
+                fine(r, c) = (c - fine.lbound(1)) / 32;
+        fine(fine.lbound(0) + lonePixelRow, fine.lbound(1) + lonePixelColumn) = 3;
+    }
+};
+
+struct LabelsCase
+{
+    const char *variable;
+    bool labelsMadeAgain;
+};
+
+void PrintTo(const LabelsCase &c, std::ostream *os)
+{
+    *os << c.variable;
+}
+
+class RegionEvaluationTrigger : public ::testing::TestWithParam<LabelsCase>
+{
+};
+
+// Region evaluation turns fresh watershed labels into region numbers in place. A re-analysis that
+// makes no new labels must leave the regions exactly as the last evaluation left them (here a
+// map drawn by the test in their place); one that makes new labels must evaluate those.
+TEST_P(RegionEvaluationTrigger, OnlyFreshLabelsAreEvaluated)
+{
+    const LabelsCase &t = GetParam();
+    Analysed a;
+    ASSERT_TRUE(a.state().regionsInUse());
+    classification::Segmentation<6, 0> &segmentation = a.state().segmentation;
+    HandMadeRegions::drawInto(segmentation.fineLabels());
+    segmentation.setLabelCount(HandMadeRegions::count);
+    const std::vector<int> drawn = a.fineLabels();
+    {
+        tessel::utility::IntArray again(segmentation.watershedLabels().shape());
+        again.reindexSelf(segmentation.watershedLabels().base());
+        again = segmentation.watershedLabels();
+        ASSERT_LT(
+            classification::evaluateRegions(again, segmentation.domain(), HandMadeRegions::count),
+            HandMadeRegions::count)
+            << "the drawn map is one that a second evaluation would change";
+    }
+
+    nymask::VariableBase &variable = a.in().tuning->variable(t.variable);
+    variable.setNormalised(variable.normalised() < 0.5 ? 0.9 : 0.1);
+    ASSERT_TRUE(variable.changed());
+    ASSERT_EQ(NyAnalyseImage(a.session, nullptr), NyOk);
+    ASSERT_EQ(segmentation.stageRunCount(Stage::Labels), t.labelsMadeAgain ? 2 : 1);
+    ASSERT_TRUE(a.state().regionsInUse());
+
+    if (t.labelsMadeAgain) {
+        EXPECT_NE(a.fineLabels(), drawn);
+        EXPECT_EQ(regionNumberingFault(segmentation.fineLabels(), segmentation.labelCount()), "");
+    } else {
+        EXPECT_EQ(segmentation.labelCount(), HandMadeRegions::count);
+        EXPECT_EQ(a.fineLabels(), drawn) << "labels not made again are not evaluated again";
+        // The vote ran over the drawn regions: the lone pixel keeps the class of its own block.
+        tessel::utility::IntArray plain(a.state().levelLabels.shape());
+        plain.reindexSelf(a.state().levelLabels.base());
+        a.state().colourClasses.partition(0, plain, tessel::utility::ProgressScope());
+        const int r = plain.lbound(0) + HandMadeRegions::lonePixelRow;
+        const int c = plain.lbound(1) + HandMadeRegions::lonePixelColumn;
+        EXPECT_EQ(a.state().levelLabels(r, c), plain(r, c));
+    }
+    EXPECT_EQ(voteFault(a.state()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(OneVariable, RegionEvaluationTrigger,
+                         ::testing::Values(LabelsCase {"focus", false},
+                                           LabelsCase {"imageTol", true}),
+                         [](const ::testing::TestParamInfo<LabelsCase> &info) {
+                             return std::string(info.param.variable);
+                         });
 
 struct TriggerCase
 {
