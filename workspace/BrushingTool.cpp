@@ -112,21 +112,31 @@ QWidget *BrushingTool::brushPanel()
 {
     if (panel)
         return panel;
+    const QString learnMore
+        = cv::learnMoreParagraph(QStringLiteral("deleting_backgrounds/brush_options.htm"));
 
     panel = new BrushPanel;
     auto *layout = new QHBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-
     strengthStack
         = new ParameterStack(ParameterStack::Horizontal,
                              ParameterStack::SliderBetween | ParameterStack::SunkenSeparators);
     strengthStack->group = settingsGroup;
-    const QString learnMore
-        = cv::learnMoreParagraph(QStringLiteral("deleting_backgrounds/brush_options.htm"));
+    QWidget *sizeRow = buildSizeRow(learnMore);
+    connectSizeRow();
+    addStrengthRow(learnMore);
 
-    auto *sizeRow = new QWidget;
-    sizeRow->setToolTip(tr("Brush size for painting masks ( [ ] )"));
-    sizeRow->setWhatsThis(
+    layout->addWidget(sizeRow);
+    layout->addWidget(strengthStack);
+    layout->addStretch(stretchAfterRows);
+    return panel;
+}
+
+QWidget *BrushingTool::buildSizeRow(const QString &learnMore)
+{
+    auto *row = new QWidget;
+    row->setToolTip(tr("Brush size for painting masks ( [ ] )"));
+    row->setWhatsThis(
         tr("<p><b>Brush Size</b> ( [ ] )</p><p>To change a brush size drag the <b>Size</b> slider "
            "or enter a value. Alternatively use the short-cut &lsquo;[&rsquo; and &lsquo;]&rsquo; "
            "keys for quick adjustments.</p><p>The brush cursor is displayed at the center of your "
@@ -134,31 +144,41 @@ QWidget *BrushingTool::brushPanel()
            "brush will be.</p><p><b><i>Note:</i></b> When using a <b>Wacom</b> tablet, pen "
            "pressure determines brush size.</p>")
         + learnMore);
-    auto *sizeLayout = new QHBoxLayout(sizeRow);
-    sizeLayout->setContentsMargins(0, 0, 0, 0);
     sizeSlider = new QSlider(Qt::Horizontal);
     sizeSlider->setObjectName(QStringLiteral("BrushSizeSlider"));
     auto *spinBox = new PersistentSpinBox(tr("Size"), settingsGroup, 0, true);
     spinBox->setSuffix(tr("px"));
     spinBox->setRange(minimumSize, maximumSize);
     sizeSpinBox = spinBox;
-    sizeLayout->addWidget(new QLabel(sizeLabel));
-    sizeLayout->addWidget(sizeSlider);
-    sizeLayout->addWidget(spinBox);
 
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(sizeLabel));
+    layout->addWidget(sizeSlider);
+    layout->addWidget(spinBox);
+    return row;
+}
+
+void BrushingTool::connectSizeRow()
+{
     GmModel &model = GmModel::instance();
     connect(sizeSlider, &QSlider::sliderPressed, &model, &GmModel::brushSizeSliderMoved);
+    // Repainting the whole image removes the outline shown while the slider was held.
     connect(sizeSlider, &QSlider::sliderReleased, &model, &GmModel::signalDirtyImageSlot);
     connect(this, &BrushingTool::brushSizeSliderMoved, &model, &GmModel::brushSizeSliderMoved);
 
     sizeSlider->setRange(int(sliderPositions * std::sqrt(0.0)),
                          int(sliderPositions * std::sqrt(1.0)));
-    syncBrushSizeToSlider(spinBox->value());
-    connect(spinBox, &QSpinBox::valueChanged, this, &BrushingTool::syncBrushSizeToSlider);
+    syncBrushSizeToSlider(sizeSpinBox->value());
+    connect(sizeSpinBox, &QSpinBox::valueChanged, this, &BrushingTool::syncBrushSizeToSlider);
     connect(sizeSlider, &QSlider::valueChanged, this, &BrushingTool::syncBrushSizeFromSlider);
+}
 
-    strengthStack->addParameter(strengthName(), strengthLabel, minimumStrength, maximumStrength, 0,
-                                QString(), this, SLOT(strengthChangedSlot(int)), false);
+void BrushingTool::addStrengthRow(const QString &learnMore)
+{
+    strengthStack->addParameter(strengthName(), strengthLabel, minimumStrength, maximumStrength,
+                                BrushSettings::defaultStrength, QString(), this,
+                                SLOT(strengthChangedSlot(int)), false);
     strengthStack->setParameterHelp(
         strengthName(), tr("Determines how far your mask selections will grow"),
         tr("<p><b>Brush Strength</b></p><p>Determines how far your brush strokes will "
@@ -166,11 +186,6 @@ QWidget *BrushingTool::brushPanel()
            "other objects similar in color and texture. The greater the strength, the less "
            "similar an object has to be for it to be filled.</p>")
             + learnMore);
-
-    layout->addWidget(sizeRow);
-    layout->addWidget(strengthStack);
-    layout->addStretch(stretchAfterRows);
-    return panel;
 }
 
 void BrushingTool::syncBrushSizeToSlider(int size)

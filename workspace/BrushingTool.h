@@ -101,4 +101,10 @@ protected:
     GmBrushing *stroke = nullptr;
     QString sizeLabel;
     QString strengthLabel;
+
+private:
+    // The steps of building the panel.
+    QWidget *buildSizeRow(const QString &learnMore);
+    void connectSizeRow();
+    void addStrengthRow(const QString &learnMore);
 };

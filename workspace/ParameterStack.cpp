@@ -7,7 +7,7 @@
 #include <QSlider>
 
 ParameterStack::ParameterStack(int orientation, int style)
-    : orientation(orientation), style(style), grid(new QGridLayout(this))
+    : orientation(orientation), styleFlags(style), grid(new QGridLayout(this))
 {
     grid->setContentsMargins(0, 0, 0, 0);
 }
@@ -29,12 +29,12 @@ bool ParameterStack::addParameter(const QString &name, const QString &caption, i
     connect(slider, &QSlider::valueChanged, spinBox, &QSpinBox::setValue);
     connect(spinBox, &QSpinBox::valueChanged, slider, &QSlider::setValue);
 
-    const int sliderColumn = (style & SliderBetween) ? column + 1 : column + 2;
-    const int spinColumn = (style & SliderBetween) ? column + 2 : column + 1;
+    const int sliderColumn = (styleFlags & SliderBetween) ? column + 1 : column + 2;
+    const int spinColumn = (styleFlags & SliderBetween) ? column + 2 : column + 1;
     grid->addWidget(label, row, column);
     grid->setColumnMinimumWidth(column, label->sizeHint().width() + captionMargin);
     // Widgets are added in layout order, so that a row's indices are consecutive.
-    if (style & SliderBetween) {
+    if (styleFlags & SliderBetween) {
         grid->addWidget(slider, row, sliderColumn);
         grid->addWidget(spinBox, row, spinColumn);
     } else {
@@ -73,7 +73,7 @@ bool ParameterStack::rowWidgets(const QString &name, QList<int> &indices) const
     const int spinIndex = grid->indexOf(spinBox);
     if (spinIndex < 0)
         return false;
-    if (style & SliderBetween)
+    if (styleFlags & SliderBetween)
         indices << spinIndex - 2 << spinIndex - 1 << spinIndex;
     else
         indices << spinIndex - 1 << spinIndex << spinIndex + 1;

@@ -58,7 +58,7 @@ private:
     static constexpr int captionMargin = 50;
 
     int orientation;
-    int style;
+    int styleFlags;
     QGridLayout *grid;
     int row = 0;
     int column = 0;

@@ -170,6 +170,16 @@ TEST_F(BrushScenarioTest, DeleteLocalInTheSkyThenEraseExact)
         << skyBefore.name().toStdString() << " " << skyAfter.name().toStdString();
     EXPECT_GT(skyAfter.red(), skyAfter.blue());
 
+    // With GLIM_BRUSH_SCREENSHOT set (to a PNG path), a picture of the window at this point: the
+    // brush outline over the sky, the panel and the viewer.
+    const QString screenshot = qEnvironmentVariable("GLIM_BRUSH_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        BrushingTool::setBrushSize(40);
+        QTest::mouseMove(canvas, onCanvas(420, 120));
+        QTest::qWait(200);
+        EXPECT_TRUE(harness.grab().save(screenshot));
+    }
+
     // Erasing the stroke's middle makes it keep again.
     ASSERT_TRUE(harness.eraseExactBrush()->installSlot());
     BrushingTool::setBrushSize(15);
