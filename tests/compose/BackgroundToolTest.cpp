@@ -41,15 +41,18 @@ const QColor kGrey(192, 192, 192);
 /// Once a modal dialog of type Dialog is up, hands it to `act` (polling the event loop).
 template<class Dialog> void whenDialogOpens(std::function<void(Dialog &)> act)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, poll] {
-        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
-            act(*dialog);
+    // Owned by the application object, so that a timer still waiting at the end is no leak.
+    auto *timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
             return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+    });
+    timer->start();
 }
 
 /// Distance between two colours, channel by channel.
