@@ -3,6 +3,7 @@
 #include "LibraryFixtures.h"
 #include "compose/ComposeFixtures.h"
 #include "compose/CompositionWindow.h"
+#include "compose/CutOutObject.h"
 #include "compose/GlimWidget.h"
 #include "compose/HoverItem.h"
 #include "compose/ImageLibraryChooserDialog.h"
@@ -37,20 +38,21 @@ using namespace composefixtures;
 const QColor kWhite(255, 255, 255);
 const QColor kGrey(192, 192, 192);
 
-/// Polls the event loop until a modal dialog of type Dialog is up, then hands it to `act`.
-template<class Dialog> void actOnDialogWhenUp(std::function<void(Dialog &)> act)
-{
-    if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
-        act(*dialog);
-        return;
-    }
-    QTimer::singleShot(10, [act] { actOnDialogWhenUp<Dialog>(act); });
-}
-
-/// Once a modal dialog of type Dialog is up, hands it to `act`.
+/// Once a modal dialog of type Dialog is up, hands it to `act` (polling the event loop).
 template<class Dialog> void whenDialogOpens(std::function<void(Dialog &)> act)
 {
-    QTimer::singleShot(0, [act] { actOnDialogWhenUp<Dialog>(act); });
+    // Owned by the application object, so that a timer still waiting at the end is no leak.
+    auto *timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+    });
+    timer->start();
 }
 
 /// Distance between two colours, channel by channel.
@@ -540,6 +542,53 @@ TEST_F(BackgroundToolTest, DraggingAHandleRepaintsTheGradient)
     EXPECT_GE(backgrounds->count(), painted + 2) << "the move and the release repaint";
     // Now 160 pixels from handle to handle: grey at y = 300 + 120.
     EXPECT_LE(colourDistance(backgroundAt(400, 420), kGrey), 3);
+}
+
+/// Paints each type on a portrait canvas with a cut-out in the view, checks that the view shows
+/// it, and, when GLIM_GRAB_DIR names a folder, saves the window as background-<type>.png there.
+TEST_F(BackgroundToolTest, ViewShowsEachTypeBehindTheCutout)
+{
+    const QString kite = QStringLiteral(GLIM_TESTDATA_DIR "/kite-2560x1600.jpg");
+    const QString astronaut = QStringLiteral(GLIM_TESTDATA_DIR "/astronaut-512.png");
+    if (!QFileInfo::exists(kite) || !QFileInfo::exists(astronaut))
+        GTEST_SKIP() << "test photographs not found in " GLIM_TESTDATA_DIR;
+    setCanvas(450, 600);
+    ASSERT_TRUE(window->showAndWait());
+    window->showTab(ImageView::Compose);
+    ASSERT_TRUE(tool->installSlot());
+    view()->cutOutObject()->updateImage(QPixmap(astronaut));
+    whenDialogOpens<QColorDialog>([](QColorDialog &dialog) {
+        dialog.setCurrentColor(QColor(40, 90, 170));
+        dialog.accept();
+    });
+    colourButtons().at(1)->click();
+    const QString grabFolder = qEnvironmentVariable("GLIM_GRAB_DIR");
+    const QStringList names = {"one-color", "wavy", "curly", "fan", "file", "library"};
+    for (int type = 0; type < 6; ++type) {
+        if (type == 4) {
+            chooseFileType(kite);
+        } else if (type == 5) {
+            whenDialogOpens<ImageLibraryChooserDialog>([](ImageLibraryChooserDialog &dialog) {
+                dialog.findChild<QListView *>()->selectionModel()->select(
+                    LibraryModel::instance()->index(1), QItemSelectionModel::Select);
+                dialog.accept();
+            });
+        }
+        selectType(type);
+        if (type == 2)
+            handles()[1]->setPos(60, -30);
+        if (type == 3)
+            handles()[1]->setPos(80, -80);
+        tool->updateBackground();
+        QTest::qWait(30);
+        const QImage shown = view()->viewport()->grab().toImage();
+        const QPoint corner = view()->mapFromScene(QPointF(-215, -290));
+        EXPECT_LE(colourDistance(shown.pixelColor(corner), background().pixelColor(10, 10)), 6)
+            << names[type].toStdString();
+        if (!grabFolder.isEmpty()) {
+            EXPECT_TRUE(window->grab().save(grabFolder + "/background-" + names[type] + ".png"));
+        }
+    }
 }
 
 } // namespace
