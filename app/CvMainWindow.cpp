@@ -164,6 +164,10 @@ CvMainWindow::CvMainWindow()
 
 CvMainWindow::~CvMainWindow()
 {
+    // Children that die with the window still announce changes: none may reach its slots.
+    GmModel::instance().disconnect(this);
+    GmModel::instance().statusArray()->disconnect(this);
+    view->disconnect(this);
     delete fileHandler;
     fileHandler = nullptr;
     delete zoomTool;
@@ -624,7 +628,8 @@ void CvMainWindow::updateFileActions(const CvSourceImage *image)
                             static_cast<QAction *>(actualPixelsAction), autoFillWithKeepAction,
                             autoFillWithDeleteAction})
         setEnabledIf(action, hasImage);
-    viewOptions->setShowVectorEdgesEnabled(hasImage);
+    if (viewOptions) // made after the actions' first update
+        viewOptions->setShowVectorEdgesEnabled(hasImage);
     showEdgesAction->setEnabled(hasImage);
     showEdgesAction->setChecked(hasImage);
 }
