@@ -102,6 +102,35 @@ QPixmap viewerIcon()
     return pixmap;
 }
 
+/// How a brush icon shows its mark: a solid dab, a dab flooding outwards, or an eraser block.
+enum class Mark { Dab, Flood, Eraser };
+
+/// A brush tool's icon: a paint brush laying down its mark in the mask colour.
+QPixmap brushIcon(const QColor &colour, Mark mark)
+{
+    QPixmap pixmap = blank(toolIconSide, toolIconSide);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 1.5));
+    if (mark == Mark::Flood) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colour, 2, Qt::DashLine));
+        painter.drawEllipse(QPointF(18, 30), 15, 13);
+        painter.setPen(QPen(ink, 1.5));
+    }
+    painter.setBrush(colour);
+    if (mark == Mark::Eraser)
+        painter.drawRoundedRect(QRectF(6, 24, 22, 14), 3, 3);
+    else
+        painter.drawEllipse(QPointF(18, 30), 9, 8);
+    // The brush: a handle from the top right down to a ferrule at the mark.
+    painter.setPen(QPen(ink, 5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(42, 6), QPointF(28, 20));
+    painter.setPen(QPen(QColor(170, 170, 170), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(28, 20), QPointF(24, 24));
+    return pixmap;
+}
+
 using Painter = std::function<QPixmap()>;
 
 const QHash<QString, Painter> &drawnPictures()
@@ -118,6 +147,14 @@ const QHash<QString, Painter> &drawnPictures()
         {QStringLiteral(":/images/tool_image_zoom.png"), [] { return lensIcon(toolIconSide); }},
         {QStringLiteral(":/images/navigator_icon.png"), [] { return lensIcon(windowIconSide); }},
         {QStringLiteral(":/images/viewer_icon.png"), [] { return viewerIcon(); }},
+        {QStringLiteral(":/images/tool_delete_exact.png"),
+         [] { return brushIcon(QColor(220, 30, 30), Mark::Dab); }},
+        {QStringLiteral(":/images/tool_delete_local.png"),
+         [] { return brushIcon(QColor(220, 30, 30), Mark::Flood); }},
+        {QStringLiteral(":/images/tool_complex_exact.png"),
+         [] { return brushIcon(QColor(40, 70, 230), Mark::Dab); }},
+        {QStringLiteral(":/images/tool_erase_exact.png"),
+         [] { return brushIcon(QColor(160, 160, 164), Mark::Eraser); }},
     };
     return pictures;
 }

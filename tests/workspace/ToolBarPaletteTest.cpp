@@ -1,5 +1,7 @@
 #include "workspace/ToolBarPalette.h"
 
+#include "workspace/ComplexExactTool.h"
+#include "workspace/DeleteExactTool.h"
 #include "workspace/GmTool.h"
 #include "workspace/NoTool.h"
 
@@ -37,8 +39,10 @@ class ToolBarPaletteTest : public ::testing::Test
 protected:
     ToolBarPaletteTest()
     {
-        local = add("Delete Local", ImageView::Workspace, "Delete");
-        exact = add("Delete Exact", ImageView::Workspace, "");
+        // The harness's brushes come first; the local one stays disabled without an analysis,
+        // so the Delete Exact brush is the tab's first enabled entry.
+        local = harness.deleteExactBrush();
+        exact = harness.blendExactBrush();
         undo = new QAction("&Undo", &harness);
         harness.palette()->addTool(undo, ImageView::Workspace);
         pan = add("Pan", ImageView::Workspace, "Navigation");
@@ -54,8 +58,8 @@ protected:
     ImageView *view() const { return harness.imageView(); }
 
     WorkspaceHarness harness;
-    TestTool *local;
-    TestTool *exact;
+    GmTool *local;
+    GmTool *exact;
     QAction *undo;
     TestTool *pan;
     TestTool *mover;
@@ -64,17 +68,22 @@ protected:
 
 TEST_F(ToolBarPaletteTest, CaptionsAndSeparatorsOnTheWorkspaceTabOnly)
 {
-    EXPECT_EQ(barContent(harness.palette()),
-              QStringList({"[Delete]", "Delete Local", "Delete Exact", "&Undo", "|", "[Navigation]",
-                           "Pan"}));
+    const QStringList workspaceBar = {"[Delete]",
+                                      "Delete Local Brush",
+                                      "Delete Exact Brush",
+                                      "Blend Exact Brush",
+                                      "Erase Exact Brush",
+                                      "&Undo",
+                                      "|",
+                                      "[Navigation]",
+                                      "Pan"};
+    EXPECT_EQ(barContent(harness.palette()), workspaceBar);
     view()->switchToAllowedTab(ImageView::Compose, ImageView::Compose);
     EXPECT_EQ(barContent(harness.palette()), QStringList({"Move"}));
     view()->switchToAllowedTab(ImageView::Effects, ImageView::Effects);
     EXPECT_EQ(barContent(harness.palette()), QStringList({"Move", "Shadow"}));
     view()->switchToAllowedTab(ImageView::Workspace, ImageView::Workspace);
-    EXPECT_EQ(barContent(harness.palette()),
-              QStringList({"[Delete]", "Delete Local", "Delete Exact", "&Undo", "|", "[Navigation]",
-                           "Pan"}));
+    EXPECT_EQ(barContent(harness.palette()), workspaceBar);
 }
 
 TEST_F(ToolBarPaletteTest, EntriesForOtherTabsAppearOnlyOnTheirTabs)

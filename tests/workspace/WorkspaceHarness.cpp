@@ -3,6 +3,11 @@
 #include "model/CvSourceImage.h"
 #include "model/GmModel.h"
 #include "model/NymaskThread.h"
+#include "workspace/ComplexExactTool.h"
+#include "workspace/DeleteExactTool.h"
+#include "workspace/DeleteLocalTool.h"
+#include "workspace/EraseExactTool.h"
+#include "workspace/GmAction.h"
 #include "workspace/GmTool.h"
 #include "workspace/HelpText.h"
 #include "workspace/ImageView.h"
@@ -12,6 +17,7 @@
 #include "workspace/ToolOptions.h"
 #include "workspace/ViewOptions.h"
 
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -35,6 +41,7 @@ WorkspaceHarness::WorkspaceHarness()
     none->installSlot();
     buildMenus();
     buildToolBars();
+    buildBrushes();
     buildSubWindows();
     // The view options live in the status bar; the edges box starts greyed until a session.
     viewOptionsPanel = new ViewOptions;
@@ -69,6 +76,10 @@ void WorkspaceHarness::deleteTools()
     while (!tools.empty())
         tools.pop_back();
     none = nullptr;
+    deleteExact = nullptr;
+    blendExact = nullptr;
+    eraseExact = nullptr;
+    deleteLocal = nullptr;
 }
 
 void WorkspaceHarness::buildViewTabs()
@@ -115,6 +126,34 @@ void WorkspaceHarness::buildToolBars()
     optionsToolBar->setObjectName(QStringLiteral("ToolBar:") + optionsToolBar->windowTitle());
     addToolBar(Qt::TopToolBarArea, optionsToolBar);
     optionsToolBar->addWidget(ToolOptions::instance());
+}
+
+void WorkspaceHarness::buildBrushes()
+{
+    QActionGroup *group = GmTool::actionGroup();
+    ToolOptions *options = ToolOptions::instance();
+    auto exact = std::make_unique<DeleteExactTool>(group, brushes, options);
+    auto blend = std::make_unique<ComplexExactTool>(group, brushes, options);
+    auto erase = std::make_unique<EraseExactTool>(group, brushes, options);
+    auto local = std::make_unique<DeleteLocalTool>(group, brushes, options);
+    deleteExact = exact.get();
+    blendExact = blend.get();
+    eraseExact = erase.get();
+    deleteLocal = local.get();
+    // The palette lists the local brush first, under the "Delete" caption.
+    addTool(std::move(local), ImageView::Workspace, tr("Delete"));
+    addTool(std::move(exact), ImageView::Workspace);
+    addTool(std::move(blend), ImageView::Workspace);
+    addTool(std::move(erase), ImageView::Workspace);
+
+    increaseBrushSize = new GmAction(tr("Increase Brush Size"), this, QKeySequence(tr("]")));
+    decreaseBrushSize = new GmAction(tr("Decrease Brush Size"), this, QKeySequence(tr("[")));
+    addAction(increaseBrushSize);
+    addAction(decreaseBrushSize);
+    connect(increaseBrushSize, &QAction::triggered, deleteExact,
+            &BrushingTool::increaseBrushSizeSlot);
+    connect(decreaseBrushSize, &QAction::triggered, deleteExact,
+            &BrushingTool::decreaseBrushSizeSlot);
 }
 
 void WorkspaceHarness::buildSubWindows()

@@ -12,6 +12,11 @@
 #include <memory>
 #include <vector>
 
+class ComplexExactTool;
+class DeleteExactTool;
+class DeleteLocalTool;
+class EraseExactTool;
+class GmAction;
 class GmSubWindow;
 class NymaskThread;
 class NoTool;
@@ -71,6 +76,14 @@ public:
     QMenu *windowMenu() const { return windows; }
     QWidget *compositionPage() const { return composition; }
     int panelsHiddenState() const { return panelsHidden; }
+    /// The masking brushes, built after the NoTool in the main window's order.
+    DeleteExactTool *deleteExactBrush() const { return deleteExact; }
+    ComplexExactTool *blendExactBrush() const { return blendExact; }
+    EraseExactTool *eraseExactBrush() const { return eraseExact; }
+    DeleteLocalTool *deleteLocalBrush() const { return deleteLocal; }
+    /// "Increase Brush Size" ("]") and "Decrease Brush Size" ("[").
+    GmAction *increaseBrushSizeAction() const { return increaseBrushSize; }
+    GmAction *decreaseBrushSizeAction() const { return decreaseBrushSize; }
     /// The view options panel in the status bar.
     ViewOptions *viewOptions() const { return viewOptionsPanel; }
     /// Paths that reached the window through the image view's loadFile.
@@ -92,6 +105,7 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildSubWindows();
+    void buildBrushes();
     void showWelcomeTip();
     void closeOpenedImage();
 
@@ -108,6 +122,12 @@ private:
     ViewOptions *viewOptionsPanel = nullptr;
     QList<GmSubWindow *> subWindows;
     NoTool *none = nullptr;
+    DeleteExactTool *deleteExact = nullptr;
+    ComplexExactTool *blendExact = nullptr;
+    EraseExactTool *eraseExact = nullptr;
+    DeleteLocalTool *deleteLocal = nullptr;
+    GmAction *increaseBrushSize = nullptr;
+    GmAction *decreaseBrushSize = nullptr;
     std::vector<std::unique_ptr<GmTool>> tools;
     QPointer<GmTool> panTool;
     QPointer<GmTool> spaceHeldTool;
