@@ -167,7 +167,13 @@ bool GmTool::isEnabled() const
 
 GmTool *GmTool::previousTool() const
 {
-    return nullptr;
+    return handBackTool;
+}
+
+void GmTool::rememberPreviousTool(GmTool *replaced)
+{
+    GmTool *own = replaced != nullptr ? replaced->previousTool() : nullptr;
+    handBackTool = own != nullptr ? own : replaced;
 }
 
 void GmTool::updateButtonState(const QMouseEvent *e)

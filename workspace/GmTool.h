@@ -87,7 +87,8 @@ public:
     virtual QColor strokeColour() const;
     /// False without a source image; otherwise whether the current view tab is supported.
     virtual bool isEnabled() const;
-    /// A temporary tool answers the tool it hands back to; null here.
+    /// A temporary tool (pan, zoom) answers the tool it hands back to, as remembered by
+    /// `rememberPreviousTool`; null for every other tool and after that tool died.
     virtual GmTool *previousTool() const;
     /// Called when the tool has just become current (`previous` may be null or this tool).
     virtual void install(GmTool *previous) = 0;
@@ -116,6 +117,10 @@ private slots:
     void selectToolSlot();
 
 protected:
+    /// For a temporary tool's install: remembers the tool that `replaced` hands back to when it
+    /// has one (so that zoom, then pan, still returns to the brush), else `replaced` itself.
+    void rememberPreviousTool(GmTool *replaced);
+
     int buttonState = Released;
     int previousButtonState = Released;
     QString name;
@@ -123,4 +128,7 @@ protected:
     QPointer<ToolOptions> optionsHost;
     /// Set by subclasses that have an options page.
     QPointer<QWidget> optionsWidget;
+
+private:
+    QPointer<GmTool> handBackTool;
 };

@@ -88,15 +88,9 @@ ImageView::ViewTabs PanTool::supportedViewTabs() const
     return ImageView::Source | ImageView::Workspace | ImageView::CutOut;
 }
 
-GmTool *PanTool::previousTool() const
-{
-    return previous;
-}
-
 void PanTool::install(GmTool *replaced)
 {
-    GmTool *own = replaced != nullptr ? replaced->previousTool() : nullptr;
-    previous = own != nullptr ? own : replaced;
+    rememberPreviousTool(replaced);
     // A drag in progress continues as a pan from here.
     if (QGuiApplication::mouseButtons() & Qt::LeftButton)
         dragOrigin = QCursor::pos();

@@ -33,7 +33,6 @@ public:
     void mouseRelease(const QMouseEvent *e, ImagePointF at) override;
     void mouseDoubleClick(const QMouseEvent *e, ImagePointF at) override;
     ImageView::ViewTabs supportedViewTabs() const override;
-    GmTool *previousTool() const override;
     /// Remembers `previous` (or the tool it reports as its own previous one); with the left
     /// button already held the pan starts at the present mouse position.
     void install(GmTool *previous) override;
@@ -49,5 +48,4 @@ private:
     QCursor *grabCursor;
     QCursor *currentCursor;
     QPoint dragOrigin;
-    GmTool *previous = nullptr;
 };

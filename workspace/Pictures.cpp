@@ -71,11 +71,25 @@ QPixmap lensCursor(Lens kind)
     return pixmap;
 }
 
-QPixmap lensIcon(int side)
+QPixmap lensIcon(int side, Lens kind = Lens::ZoomIn)
 {
     QPixmap pixmap = blank(side, side);
     QPainter painter(&pixmap);
-    drawLens(painter, QPointF(side * 0.4, side * 0.4), side * 0.27, Lens::ZoomIn, side / 16.0);
+    drawLens(painter, QPointF(side * 0.4, side * 0.4), side * 0.27, kind, side / 16.0);
+    return pixmap;
+}
+
+/// The cut-out viewer's size buttons: a filled square of `step` (1 small to 3 large) in a frame.
+QPixmap viewSizeIcon(int step)
+{
+    constexpr int steps = 3;
+    QPixmap pixmap = blank(windowIconSide, windowIconSide);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(ink, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(0.5, 0.5, windowIconSide - 1, windowIconSide - 1));
+    const int side = 4 + (windowIconSide - 8) * step / steps;
+    painter.fillRect(QRect(2, windowIconSide - 2 - side, side, side), QColor(60, 120, 200));
     return pixmap;
 }
 
@@ -155,6 +169,13 @@ const QHash<QString, Painter> &drawnPictures()
          [] { return brushIcon(QColor(40, 70, 230), Mark::Dab); }},
         {QStringLiteral(":/images/tool_erase_exact.png"),
          [] { return brushIcon(QColor(160, 160, 164), Mark::Eraser); }},
+        {QStringLiteral(":/images/nav_zoom_in.png"),
+         [] { return lensIcon(windowIconSide, Lens::ZoomIn); }},
+        {QStringLiteral(":/images/nav_zoom_out.png"),
+         [] { return lensIcon(windowIconSide, Lens::ZoomOut); }},
+        {QStringLiteral(":/images/progress_size1.png"), [] { return viewSizeIcon(1); }},
+        {QStringLiteral(":/images/progress_size2.png"), [] { return viewSizeIcon(2); }},
+        {QStringLiteral(":/images/progress_size3.png"), [] { return viewSizeIcon(3); }},
     };
     return pictures;
 }

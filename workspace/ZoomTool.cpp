@@ -184,15 +184,9 @@ ImageView::ViewTabs ZoomTool::supportedViewTabs() const
     return ImageView::Source | ImageView::Workspace | ImageView::CutOut;
 }
 
-GmTool *ZoomTool::previousTool() const
-{
-    return previous;
-}
-
 void ZoomTool::install(GmTool *replaced)
 {
-    GmTool *own = replaced != nullptr ? replaced->previousTool() : nullptr;
-    previous = own != nullptr ? own : replaced;
+    rememberPreviousTool(replaced);
     resetDragState();
 }
 

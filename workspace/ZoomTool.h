@@ -42,7 +42,6 @@ public:
     /// Alt pressed or released chooses the cursor anew.
     void keyEvent(QKeyEvent *e) override;
     ImageView::ViewTabs supportedViewTabs() const override;
-    GmTool *previousTool() const override;
     void install(GmTool *previous) override;
     void uninstall(GmTool *next) override;
 
@@ -75,7 +74,6 @@ private:
     void chooseCursor(Qt::KeyboardModifiers modifiers);
     void showCursor(QCursor *shown);
 
-    GmTool *previous = nullptr;
     QCursor *zoomInCursor;
     QCursor *zoomOutCursor;
     QCursor *unavailableCursor;

@@ -39,10 +39,11 @@ class ToolBarPaletteTest : public ::testing::Test
 protected:
     ToolBarPaletteTest()
     {
-        // The harness's brushes come first; the local one stays disabled without an analysis,
-        // so the Delete Exact brush is the tab's first enabled entry.
-        local = harness.deleteExactBrush();
-        exact = harness.blendExactBrush();
+        // The palette starts empty: the harness's own tools leave it for good.
+        for (QAction *action : harness.palette()->actions())
+            harness.palette()->removeAction(action);
+        local = add("Delete Local", ImageView::Workspace, "Delete");
+        exact = add("Delete Exact", ImageView::Workspace, "");
         undo = new QAction("&Undo", &harness);
         harness.palette()->addTool(undo, ImageView::Workspace);
         pan = add("Pan", ImageView::Workspace, "Navigation");

@@ -50,10 +50,9 @@ protected:
         canvas->setZoom(true, 1.0);
     }
 
-    template<class Tool> Tool *add()
+    /// Makes the harness's `tool` current.
+    template<class Tool> Tool *use(Tool *tool)
     {
-        Tool *tool = harness.addTool(std::make_unique<Tool>(nullptr, harness.viewMenu()),
-                                     ImageView::Workspace);
         tool->installSlot();
         return tool;
     }
@@ -65,7 +64,7 @@ protected:
 
 TEST_F(ViewToolsTest, PanDeltasFollowTheMouseAndTheCursorGrabs)
 {
-    PanTool *pan = add<PanTool>();
+    PanTool *pan = use(harness.panTool());
     QSignalSpy panned(pan, &PanTool::tellPan);
     const QImage open = cursorImage(pan->cursor());
     EXPECT_EQ(pan->cursor().hotSpot(), QPoint(15, 18));
@@ -101,9 +100,9 @@ TEST_F(ViewToolsTest, PanRemembersTheToolItReplacesOrThatToolsOwnPrevious)
 {
     // The zoom tool replaced the do-nothing tool and reports it as its previous one; the pan
     // tool looks through the zoom tool to it.
-    ZoomTool *zoom = add<ZoomTool>();
+    ZoomTool *zoom = use(harness.zoomTool());
     EXPECT_EQ(zoom->previousTool(), static_cast<GmTool *>(harness.noTool()));
-    PanTool *pan = add<PanTool>();
+    PanTool *pan = use(harness.panTool());
     EXPECT_EQ(pan->previousTool(), static_cast<GmTool *>(harness.noTool()));
     // A tool without a previous one of its own is remembered itself.
     auto *plain
@@ -116,8 +115,8 @@ TEST_F(ViewToolsTest, PanRemembersTheToolItReplacesOrThatToolsOwnPrevious)
 
 TEST_F(ViewToolsTest, SpaceDuringADragContinuesAsAPanFromTheMousePosition)
 {
-    PanTool *pan = add<PanTool>();
-    ZoomTool *zoom = add<ZoomTool>();
+    PanTool *pan = use(harness.panTool());
+    ZoomTool *zoom = use(harness.zoomTool());
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
         GTEST_SKIP() << "this platform does not report the held button";
@@ -140,7 +139,7 @@ struct ZoomCounts
 
 TEST_F(ViewToolsTest, ClicksAndDoubleClicksZoomInOrWithAltOut)
 {
-    ZoomTool *zoom = add<ZoomTool>();
+    ZoomTool *zoom = use(harness.zoomTool());
     QSignalSpy in(zoom, &ZoomTool::zoomInSignal);
     QSignalSpy out(zoom, &ZoomTool::zoomOutSignal);
     const auto gesture = [&](Qt::KeyboardModifiers alt, bool twice) {
@@ -176,7 +175,7 @@ TEST_F(ViewToolsTest, ClicksAndDoubleClicksZoomInOrWithAltOut)
 
 TEST_F(ViewToolsTest, AMarqueeZoomsToItsRectangleAndEscapeRemovesIt)
 {
-    ZoomTool *zoom = add<ZoomTool>();
+    ZoomTool *zoom = use(harness.zoomTool());
     QSignalSpy toRect(zoom, &ZoomTool::zoomToRectSignal);
     QSignalSpy in(zoom, &ZoomTool::zoomInSignal);
     const QPoint o = canvas->imageRectangle().topLeft();
@@ -207,7 +206,7 @@ TEST_F(ViewToolsTest, AMarqueeZoomsToItsRectangleAndEscapeRemovesIt)
 
 TEST_F(ViewToolsTest, AtFourHundredPercentClicksDoNothingAndAltStillZoomsOut)
 {
-    ZoomTool *zoom = add<ZoomTool>();
+    ZoomTool *zoom = use(harness.zoomTool());
     const QImage zoomIn = cursorImage(zoom->cursor());
     EXPECT_EQ(zoom->cursor().hotSpot(), QPoint(10, 14));
     zoom->zoomInEnabledSlot(false);
@@ -231,7 +230,7 @@ TEST_F(ViewToolsTest, AtFourHundredPercentClicksDoNothingAndAltStillZoomsOut)
 
 TEST_F(ViewToolsTest, TheSliderValueIsShownSilentlyAndRememberedWhenThePageIsGone)
 {
-    ZoomTool *zoom = add<ZoomTool>();
+    ZoomTool *zoom = use(harness.zoomTool());
     QSignalSpy changed(zoom, &ZoomTool::zoomSliderChanged);
     ASSERT_NE(zoom->zoomSlider(), nullptr);
     EXPECT_EQ(zoom->zoomSlider()->minimum(), -25);

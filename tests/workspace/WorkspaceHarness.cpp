@@ -8,16 +8,23 @@
 #include "workspace/DeleteLocalTool.h"
 #include "workspace/EraseExactTool.h"
 #include "workspace/GmAction.h"
+#include "workspace/CvAppStyle.h"
 #include "workspace/GmTool.h"
 #include "workspace/HelpText.h"
 #include "workspace/ImageView.h"
+#include "workspace/NavigatorWindow.h"
 #include "workspace/NoTool.h"
+#include "workspace/PanTool.h"
+#include "workspace/ProgressWindow.h"
 #include "workspace/TipWindow.h"
 #include "workspace/ToolBarPalette.h"
 #include "workspace/ToolOptions.h"
 #include "workspace/ViewOptions.h"
+#include "workspace/ZoomTool.h"
 
 #include <QActionGroup>
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -25,11 +32,13 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
 WorkspaceHarness::WorkspaceHarness()
 {
+    installStyle();
     setWindowTitle(QStringLiteral("Workspace harness"));
     services.title = QStringLiteral("Glim! It");
     services.tagLine = QStringLiteral("product pictures in minutes");
@@ -47,6 +56,8 @@ WorkspaceHarness::WorkspaceHarness()
     viewOptionsPanel = new ViewOptions;
     statusBar()->addPermanentWidget(viewOptionsPanel);
     viewOptionsPanel->setShowVectorEdgesEnabled(false);
+    buildViewTools();
+    buildZoomCommands();
     showWelcomeTip();
 
     connect(view, &ImageView::loadFile, this, &WorkspaceHarness::loadFile);
@@ -57,6 +68,19 @@ WorkspaceHarness::~WorkspaceHarness()
     deleteTools();
     closeOpenedImage();
     queue.reset();
+    // A fresh style of the old name: the wrapped one dies with the application style.
+    if (!replacedStyleName.isEmpty())
+        QApplication::setStyle(replacedStyleName);
+}
+
+void WorkspaceHarness::installStyle()
+{
+    QStyle *current = QApplication::style();
+    if (qobject_cast<CvAppStyle *>(current) != nullptr)
+        return;
+    replacedStyleName = current->name();
+    current->setParent(nullptr);
+    QApplication::setStyle(new CvAppStyle(current));
 }
 
 void WorkspaceHarness::closeOpenedImage()
@@ -80,6 +104,8 @@ void WorkspaceHarness::deleteTools()
     blendExact = nullptr;
     eraseExact = nullptr;
     deleteLocal = nullptr;
+    pan = nullptr;
+    zoom = nullptr;
 }
 
 void WorkspaceHarness::buildViewTabs()
@@ -159,20 +185,79 @@ void WorkspaceHarness::buildBrushes()
 void WorkspaceHarness::buildSubWindows()
 {
     tip = new TipWindow(this, windows, tr("Ctrl+T"));
+    navigator = new NavigatorWindow(this, nullptr, QString());
+    viewer = new ProgressWindow(this, windows, tr("F6"));
     subWindows.append(tip);
+    subWindows.append(viewer);
     for (GmSubWindow *window : std::as_const(subWindows)) {
         connect(view, &ImageView::viewTabChanged, window, &GmSubWindow::viewTabChangedSlot);
         window->wantedVisible = true;
         window->updateVisibility();
     }
-    QTimer::singleShot(0, this, [this] {
-        if (!tip)
-            return;
-        const QRect frame = geometry();
-        tip->defaultPosition = QPoint(frame.right() - tip->width(), frame.top() + 80);
-        tip->move(tip->defaultPosition);
-        tip->rememberGeometry();
-    });
+    QTimer::singleShot(0, this, &WorkspaceHarness::placeSubWindows);
+}
+
+void WorkspaceHarness::placeSubWindows()
+{
+    // The viewer, a square as wide as the tip window would like to be, at the right-hand side;
+    // the tip window below it.
+    constexpr int topOffset = 80;
+    const QRect frame = geometry();
+    const int side = tip->sizeHint().width();
+    viewer->smallSize = side;
+    viewer->setMinimumSize(side, side);
+    viewer->defaultPosition = QPoint(frame.right() - side, frame.top() + topOffset);
+    viewer->resize(side, side);
+    viewer->move(viewer->defaultPosition);
+    viewer->rememberGeometry();
+    tip->defaultPosition
+        = QPoint(frame.right() - tip->width(), viewer->frameGeometry().bottom() + 1);
+    tip->move(tip->defaultPosition);
+    tip->rememberGeometry();
+}
+
+void WorkspaceHarness::buildViewTools()
+{
+    auto panning = std::make_unique<PanTool>(GmTool::actionGroup(), views, ToolOptions::instance());
+    const int panTabs = panning->supportedViewTabs();
+    pan = addTool(std::move(panning), panTabs, tr("Navigation"));
+    auto zooming
+        = std::make_unique<ZoomTool>(GmTool::actionGroup(), views, ToolOptions::instance());
+    const int zoomTabs = zooming->supportedViewTabs();
+    zoom = addTool(std::move(zooming), zoomTabs);
+    spacePanTool = pan;
+
+    connect(pan, &PanTool::tellPan, view, &ImageView::panImageViewportSlot);
+    connect(zoom, &ZoomTool::zoomToRectSignal, view, &ImageView::minCheckedMoveImageViewportToSlot);
+    connect(zoom, &ZoomTool::actualPixelsSignal, view, &ImageView::zoomTo100PercentSlot);
+    connect(zoom, &ZoomTool::fitScreenSignal, view, &ImageView::fitImageOnScreenSlot);
+    connect(zoom, &ZoomTool::zoomInSignal, navigator, &NavigatorWindow::zoomInSlot);
+    connect(zoom, &ZoomTool::zoomOutSignal, navigator, &NavigatorWindow::zoomOutSlot);
+    connect(navigator, &NavigatorWindow::zoomInEnabled, zoom, &ZoomTool::zoomInEnabledSlot);
+    connect(navigator, &NavigatorWindow::zoomOutEnabled, zoom, &ZoomTool::zoomOutEnabledSlot);
+    connect(navigator, &NavigatorWindow::zoomSliderChange, zoom, &ZoomTool::setZoomSliderValue);
+    connect(zoom, &ZoomTool::zoomSliderChanged, navigator, &NavigatorWindow::syncBoxFromSliderSlot);
+    connect(view, &ImageView::sayViewportRectChanged, navigator, &NavigatorWindow::setRectSlot);
+    connect(navigator, &NavigatorWindow::requestZoomTo, view, &ImageView::zoomToSlot);
+}
+
+void WorkspaceHarness::buildZoomCommands()
+{
+    fitOnScreen = views->addAction(tr("&Fit on Screen"));
+    fitOnScreen->setShortcut(QKeySequence(tr("Ctrl+0")));
+    connect(fitOnScreen, &QAction::triggered, view, &ImageView::fitImageOnScreenSlot);
+    actualPixels = views->addAction(tr("Actual Pixels"));
+    actualPixels->setShortcut(QKeySequence(tr("Alt+Ctrl+0")));
+    connect(actualPixels, &QAction::triggered, view, &ImageView::zoomTo100PercentSlot);
+    zoomIn = views->addAction(tr("Zoom &In"));
+    zoomIn->setShortcuts({QKeySequence(tr("=")), QKeySequence(tr("+")), QKeySequence(tr("Ctrl+=")),
+                          QKeySequence(tr("Ctrl++"))});
+    connect(zoomIn, &QAction::triggered, navigator, &NavigatorWindow::zoomInSlot);
+    zoomOut = views->addAction(tr("Zoom &Out"));
+    zoomOut->setShortcuts({QKeySequence(tr("-")), QKeySequence(tr("Ctrl+-"))});
+    connect(zoomOut, &QAction::triggered, navigator, &NavigatorWindow::zoomOutSlot);
+    connect(navigator, &NavigatorWindow::zoomInEnabled, zoomIn, &QAction::setEnabled);
+    connect(navigator, &NavigatorWindow::zoomOutEnabled, zoomOut, &QAction::setEnabled);
 }
 
 void WorkspaceHarness::showWelcomeTip()
@@ -233,8 +318,8 @@ void WorkspaceHarness::keyPressEvent(QKeyEvent *e)
     } else if (e->key() == Qt::Key_Space) {
         if (e->modifiers() == Qt::NoModifier) {
             spaceHeldTool = current;
-            if (panTool && panTool->isEnabled() && panTool != current)
-                panTool->installSlot();
+            if (spacePanTool && spacePanTool->isEnabled() && spacePanTool != current)
+                spacePanTool->installSlot();
         } else {
             spaceHeldTool = nullptr;
         }
@@ -249,7 +334,7 @@ void WorkspaceHarness::keyReleaseEvent(QKeyEvent *e)
         return;
     if (e->key() == Qt::Key_Space && spaceHeldTool) {
         // Handed back while still held, so that the tool does not switch the view tab.
-        if (panTool && GmTool::currentTool() == panTool)
+        if (spacePanTool && GmTool::currentTool() == spacePanTool)
             spaceHeldTool->installSlot();
         spaceHeldTool = nullptr;
     }

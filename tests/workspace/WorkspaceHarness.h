@@ -18,10 +18,15 @@ class DeleteLocalTool;
 class EraseExactTool;
 class GmAction;
 class GmSubWindow;
+class NavigatorWindow;
 class NymaskThread;
 class NoTool;
+class PanTool;
+class ProgressWindow;
+class QAction;
 class QMenu;
 class QToolBar;
+class ZoomTool;
 class TipWindow;
 class ViewOptions;
 class ToolBarPalette;
@@ -31,8 +36,11 @@ class ToolBarPalette;
 /// window's order: temporary settings and shell services first; the image view with one page on
 /// the tabs 8, 16 and 32; the NoTool, installed at once; the "&Brush", "&View" and "&Window"
 /// menus; the tool palette on the left and the "Options" bar with the tool options panel; the tip
-/// window (Ctrl+T) with the welcome tip; the Tab key's panels-hidden state; the key rules; and
-/// files dropped on the canvas opened through the document model.
+/// window (Ctrl+T) with the welcome tip, the navigator and the cut-out viewer (F6); the pan and
+/// zoom tools wired to the image view and the navigator, with the view menu's zoom commands; the
+/// Tab key's panels-hidden state; the key rules; and files dropped on the canvas opened through
+/// the document model. While it lives the application draws with the application style wrapped
+/// around the style it had; the harness puts a plain style of that name back when it goes.
 ///
 /// Like the main window it owns the engine command queue, made before the tools. Tools that tests
 /// add with `addTool` are owned by the harness and destroyed before its widgets; an image opened
@@ -62,8 +70,8 @@ public:
         adopt(std::unique_ptr<GmTool>(std::move(tool)), tabs, groupLabel);
         return raw;
     }
-    /// The tool that Space installs while held (the pan tool of the real window).
-    void setPanTool(GmTool *tool) { panTool = tool; }
+    /// The tool that Space installs while held; the harness's pan tool unless replaced.
+    void setPanTool(GmTool *tool) { spacePanTool = tool; }
     /// Destroys every tool the harness owns (the main window's shutdown does the same).
     void deleteTools();
 
@@ -86,6 +94,17 @@ public:
     GmAction *decreaseBrushSizeAction() const { return decreaseBrushSize; }
     /// The view options panel in the status bar.
     ViewOptions *viewOptions() const { return viewOptionsPanel; }
+    /// The never-shown navigator that keeps the zoom level.
+    NavigatorWindow *navigatorWindow() const { return navigator; }
+    /// The cut-out viewer, listed with the managed sub-windows.
+    ProgressWindow *cutoutViewer() const { return viewer; }
+    /// The main window's pan and zoom tools (owned like the added ones).
+    PanTool *panTool() const { return pan; }
+    ZoomTool *zoomTool() const { return zoom; }
+    QAction *fitOnScreenAction() const { return fitOnScreen; }
+    QAction *actualPixelsAction() const { return actualPixels; }
+    QAction *zoomInAction() const { return zoomIn; }
+    QAction *zoomOutAction() const { return zoomOut; }
     /// Paths that reached the window through the image view's loadFile.
     QStringList loadedFiles;
     /// Opens `path` as the document's image as the file handler does: closes the current one,
@@ -106,6 +125,10 @@ private:
     void buildToolBars();
     void buildSubWindows();
     void buildBrushes();
+    void placeSubWindows();
+    void buildViewTools();
+    void buildZoomCommands();
+    void installStyle();
     void showWelcomeTip();
     void closeOpenedImage();
 
@@ -120,7 +143,17 @@ private:
     QToolBar *optionsToolBar = nullptr;
     TipWindow *tip = nullptr;
     ViewOptions *viewOptionsPanel = nullptr;
+    NavigatorWindow *navigator = nullptr;
+    ProgressWindow *viewer = nullptr;
     QList<GmSubWindow *> subWindows;
+    PanTool *pan = nullptr;
+    ZoomTool *zoom = nullptr;
+    QAction *fitOnScreen = nullptr;
+    QAction *actualPixels = nullptr;
+    QAction *zoomIn = nullptr;
+    QAction *zoomOut = nullptr;
+    /// The name of the style the application had, when this harness installed its own.
+    QString replacedStyleName;
     NoTool *none = nullptr;
     DeleteExactTool *deleteExact = nullptr;
     ComplexExactTool *blendExact = nullptr;
@@ -129,7 +162,7 @@ private:
     GmAction *increaseBrushSize = nullptr;
     GmAction *decreaseBrushSize = nullptr;
     std::vector<std::unique_ptr<GmTool>> tools;
-    QPointer<GmTool> panTool;
+    QPointer<GmTool> spacePanTool;
     QPointer<GmTool> spaceHeldTool;
     int panelsHidden = 0;
 };

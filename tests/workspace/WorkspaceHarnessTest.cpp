@@ -68,12 +68,10 @@ struct HarnessTools
     TestTool *exact;
     TestTool *blend;
     TestTool *erase;
-    TestTool *pan;
-    TestTool *zoom;
     TestTool *move;
 };
 
-/// The masking tools of the real window, as test tools, in the palette's order.
+/// The masking brushes and a composition tool of the real window, as test tools.
 HarnessTools addTestTools(WorkspaceHarness &harness, QStringList *log)
 {
     const auto add = [&](const QString &name, const QString &shortcut, int tabs, QColor colour,
@@ -91,14 +89,9 @@ HarnessTools addTestTools(WorkspaceHarness &harness, QStringList *log)
                       harness.brushMenu(), "");
     tools.erase = add("Erase Exact Brush", "E", ImageView::Workspace, QColor(90, 90, 90), "E",
                       harness.brushMenu(), "");
-    const int everywhere
-        = ImageView::Workspace | ImageView::Compose | ImageView::Effects | ImageView::Final;
-    tools.pan
-        = add("Pan", "H", everywhere, QColor(40, 150, 60), "H", harness.viewMenu(), "Navigation");
-    tools.zoom = add("Zoom", "Z", everywhere, QColor(40, 150, 60), "Z", harness.viewMenu(), "");
+    // The harness's own pan and zoom tools follow on the palette.
     tools.move = add("Move", "V", ImageView::Compose | ImageView::Effects, QColor(180, 120, 20),
                      "V", nullptr, "");
-    harness.setPanTool(tools.pan);
     return tools;
 }
 

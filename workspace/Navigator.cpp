@@ -1,0 +1,5 @@
+#include "workspace/Navigator.h"
+
+Navigator::Navigator(QWidget *parent) : QWidget(parent) { }
+
+void Navigator::updateImage() { }

@@ -1,0 +1,130 @@
+#include "workspace/ProgressWindow.h"
+
+#include "model/Rounding.h"
+#include "workspace/HelpText.h"
+#include "workspace/Pictures.h"
+#include "workspace/ProgressView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+/// The large size's share of the available screen height.
+constexpr double largeShareOfScreen = 0.8;
+
+QString learnMore()
+{
+    return cv::learnMoreParagraph(QStringLiteral("deleting_backgrounds/vistrel_viewer.htm"));
+}
+
+int availableScreenHeight()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry().height() : 0;
+}
+
+} // namespace
+
+ProgressWindow::ProgressWindow(QWidget *parent, QMenu *menu, const QString &shortcut)
+    : GmSubWindow(parent, tr("Vistrel Viewer"), shortcut, menu)
+{
+    setMinimumSize(initialSmallSize, initialSmallSize);
+    setWhatsThis(tr("<p><b>Vistrel Viewer</b></p><p>Allows you to see your progress as you "
+                    "adjust your image. Sneak a peak at what your cut-out will look like before "
+                    "you finish.</p><p>Gives you assurance when painting Delete.</p>")
+                 + learnMore());
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    bar = new QToolBar;
+    // The buttons gather at the right-hand edge.
+    bar->setLayoutDirection(Qt::RightToLeft);
+    cutoutView = new ProgressView(this);
+
+    smallAction
+        = makeSizeAction(QStringLiteral(":/images/progress_size1.png"), tr("Cut-out small view"),
+                         tr("<p><b>Small View</b></p><p>See a small view of your cut-out.</p>"));
+    mediumAction
+        = makeSizeAction(QStringLiteral(":/images/progress_size2.png"), tr("Cut-out medium view"),
+                         tr("<p><b>Medium View</b></p><p>See a medium view of your cut-out.</p>"));
+    largeAction
+        = makeSizeAction(QStringLiteral(":/images/progress_size3.png"), tr("Cut-out large view"),
+                         tr("<p><b>Large View</b></p><p>See a large view of your cut-out.</p>"));
+    // Right to left, they read small, medium, large.
+    bar->addAction(largeAction);
+    bar->addAction(mediumAction);
+    bar->addAction(smallAction);
+    smallAction->setChecked(true);
+    auto *sizes = new QActionGroup(this);
+    sizes->setExclusive(true);
+    for (QAction *action : {smallAction, mediumAction, largeAction})
+        sizes->addAction(action);
+
+    column->addWidget(bar, 0);
+    column->addWidget(cutoutView, 0);
+    setWidget(content);
+
+    largeSize = roundHalfUp(largeShareOfScreen * availableScreenHeight());
+    mediumSize = roundHalfUp((initialSmallSize + largeSize) * 0.5);
+}
+
+QAction *ProgressWindow::makeSizeAction(const QString &icon, const QString &toolTip,
+                                        const QString &whatsThis)
+{
+    QIcon picture;
+    picture.addPixmap(cv::picture(icon), QIcon::Normal, QIcon::Off);
+    auto *action = new QAction(picture, QString(), this);
+    action->setToolTip(toolTip);
+    action->setWhatsThis(whatsThis + learnMore());
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, &ProgressWindow::sizeActionTriggered);
+    return action;
+}
+
+ImageView::ViewTabs ProgressWindow::supportedViewTabs() const
+{
+    return ImageView::Workspace;
+}
+
+void ProgressWindow::sizeActionTriggered()
+{
+    const QObject *chosen = sender();
+    int side = smallSize;
+    if (chosen == mediumAction)
+        side = mediumSize;
+    else if (chosen == largeAction)
+        side = largeSize;
+    setGeometry(QRect(geometry().topLeft(), QSize(side, side)));
+    if (chosen == smallAction)
+        move(defaultPosition);
+}
+
+void ProgressWindow::resizeEvent(QResizeEvent *e)
+{
+    if (smallAction == nullptr) {
+        GmSubWindow::resizeEvent(e);
+        return;
+    }
+    const QSize size = e->size();
+    const auto isSquareOf
+        = [&size](int side) { return size.width() == side && size.height() == side; };
+    if (isSquareOf(smallSize)) {
+        smallAction->setChecked(true);
+    } else if (isSquareOf(mediumSize)) {
+        mediumAction->setChecked(true);
+    } else if (isSquareOf(largeSize)) {
+        largeAction->setChecked(true);
+    } else {
+        // A window sized by hand shows no size as chosen.
+        for (QAction *action : {smallAction, mediumAction, largeAction})
+            action->setChecked(false);
+    }
+    GmSubWindow::resizeEvent(e);
+}
