@@ -69,22 +69,19 @@ protected:
 
 TEST_F(ToolBarPaletteTest, CaptionsAndSeparatorsOnTheWorkspaceTabOnly)
 {
-    const QStringList workspaceBar = {"[Delete]",
-                                      "Delete Local Brush",
-                                      "Delete Exact Brush",
-                                      "Blend Exact Brush",
-                                      "Erase Exact Brush",
-                                      "&Undo",
-                                      "|",
-                                      "[Navigation]",
-                                      "Pan"};
-    EXPECT_EQ(barContent(harness.palette()), workspaceBar);
+    EXPECT_EQ(barContent(harness.palette()),
+              QStringList({"[Delete]", "Delete Local", "Delete Exact", "&Undo", "|", "[Edges]",
+                           "Edge Finding Options", "Edge Blending Options", "|", "[Navigation]",
+                           "Pan"}));
     view()->switchToAllowedTab(ImageView::Compose, ImageView::Compose);
     EXPECT_EQ(barContent(harness.palette()), QStringList({"Move"}));
     view()->switchToAllowedTab(ImageView::Effects, ImageView::Effects);
     EXPECT_EQ(barContent(harness.palette()), QStringList({"Move", "Shadow"}));
     view()->switchToAllowedTab(ImageView::Workspace, ImageView::Workspace);
-    EXPECT_EQ(barContent(harness.palette()), workspaceBar);
+    EXPECT_EQ(barContent(harness.palette()),
+              QStringList({"[Delete]", "Delete Local", "Delete Exact", "&Undo", "|", "[Edges]",
+                           "Edge Finding Options", "Edge Blending Options", "|", "[Navigation]",
+                           "Pan"}));
 }
 
 TEST_F(ToolBarPaletteTest, EntriesForOtherTabsAppearOnlyOnTheirTabs)

@@ -9,6 +9,8 @@
 #include "workspace/EraseExactTool.h"
 #include "workspace/GmAction.h"
 #include "workspace/CvAppStyle.h"
+#include "workspace/EdgeBlendingTool.h"
+#include "workspace/EdgeFindingTool.h"
 #include "workspace/GmTool.h"
 #include "workspace/HelpText.h"
 #include "workspace/ImageView.h"
@@ -16,6 +18,7 @@
 #include "workspace/NoTool.h"
 #include "workspace/PanTool.h"
 #include "workspace/ProgressWindow.h"
+#include "workspace/TestRenderTool.h"
 #include "workspace/TipWindow.h"
 #include "workspace/ToolBarPalette.h"
 #include "workspace/ToolOptions.h"
@@ -48,9 +51,12 @@ WorkspaceHarness::WorkspaceHarness()
     none = new NoTool(ToolOptions::instance());
     tools.emplace_back(none);
     none->installSlot();
+    previewTool = new TestRenderTool(GmTool::actionGroup(), nullptr, ToolOptions::instance());
+    tools.emplace_back(previewTool);
     buildMenus();
     buildToolBars();
     buildBrushes();
+    buildEdgeTools();
     buildSubWindows();
     // The view options live in the status bar; the edges box starts greyed until a session.
     viewOptionsPanel = new ViewOptions;
@@ -106,6 +112,9 @@ void WorkspaceHarness::deleteTools()
     deleteLocal = nullptr;
     pan = nullptr;
     zoom = nullptr;
+    previewTool = nullptr;
+    edgeFinding = nullptr;
+    edgeBlending = nullptr;
 }
 
 void WorkspaceHarness::buildViewTabs()
@@ -180,6 +189,25 @@ void WorkspaceHarness::buildBrushes()
             &BrushingTool::increaseBrushSizeSlot);
     connect(decreaseBrushSize, &QAction::triggered, deleteExact,
             &BrushingTool::decreaseBrushSizeSlot);
+}
+
+void WorkspaceHarness::buildEdgeTools()
+{
+    // Before any image: the edge-finding panel starts each session's first analysis. Their
+    // palette entries wait for the navigation group (see adopt).
+    edgeFinding = new EdgeFindingTool(GmTool::actionGroup(), ToolOptions::instance());
+    tools.emplace_back(edgeFinding);
+    edgeBlending = new EdgeBlendingTool(GmTool::actionGroup(), ToolOptions::instance());
+    tools.emplace_back(edgeBlending);
+}
+
+void WorkspaceHarness::addEdgeToolEntries()
+{
+    if (edgeToolsListed || !edgeFinding || !edgeBlending)
+        return;
+    edgeToolsListed = true;
+    toolPalette->addTool(edgeFinding->toolAction(), edgeFinding->supportedViewTabs(), tr("Edges"));
+    toolPalette->addTool(edgeBlending->toolAction(), edgeBlending->supportedViewTabs());
 }
 
 void WorkspaceHarness::buildSubWindows()
@@ -273,6 +301,9 @@ void WorkspaceHarness::showWelcomeTip()
 
 void WorkspaceHarness::adopt(std::unique_ptr<GmTool> tool, int tabs, const QString &groupLabel)
 {
+    // The main window's palette lists the edge tools between the masking tools and navigation.
+    if (groupLabel == tr("Navigation"))
+        addEdgeToolEntries();
     toolPalette->addTool(tool->toolAction(), tabs, groupLabel);
     tools.push_back(std::move(tool));
     // The main window builds its tools before it connects the palette, so the tools' enabled

@@ -24,6 +24,9 @@ class NoTool;
 class PanTool;
 class ProgressWindow;
 class QAction;
+class EdgeBlendingTool;
+class EdgeFindingTool;
+class TestRenderTool;
 class QMenu;
 class QToolBar;
 class ZoomTool;
@@ -41,6 +44,10 @@ class ToolBarPalette;
 /// Tab key's panels-hidden state; the key rules; and files dropped on the canvas opened through
 /// the document model. While it lives the application draws with the application style wrapped
 /// around the style it had; the harness puts a plain style of that name back when it goes.
+///
+/// It also makes the tools every main window has: the Preview Cut-out tool right after the
+/// NoTool, and after the tool bars the edge-finding and edge-blending tools, whose panels follow
+/// the document model from then on (the edge-finding panel starts each session's analysis).
 ///
 /// Like the main window it owns the engine command queue, made before the tools. Tools that tests
 /// add with `addTool` are owned by the harness and destroyed before its widgets; an image opened
@@ -76,6 +83,12 @@ public:
     void deleteTools();
 
     NoTool *noTool() const { return none; }
+    /// "Preview Cut-out", made right after the NoTool; on no bar or menu.
+    TestRenderTool *testRenderTool() const { return previewTool; }
+    /// The edge tools, made before any image; listed after the caption "Edges" right before the
+    /// first tool a test adds under "Navigation", as the main window lists them.
+    EdgeFindingTool *edgeFindingTool() const { return edgeFinding; }
+    EdgeBlendingTool *edgeBlendingTool() const { return edgeBlending; }
     ToolBarPalette *palette() const { return toolPalette; }
     QToolBar *optionsBar() const { return optionsToolBar; }
     TipWindow *tipWindow() const { return tip; }
@@ -129,6 +142,9 @@ private:
     void buildViewTools();
     void buildZoomCommands();
     void installStyle();
+    void buildEdgeTools();
+    /// Lists the edge tools on the palette (once).
+    void addEdgeToolEntries();
     void showWelcomeTip();
     void closeOpenedImage();
 
@@ -161,6 +177,10 @@ private:
     DeleteLocalTool *deleteLocal = nullptr;
     GmAction *increaseBrushSize = nullptr;
     GmAction *decreaseBrushSize = nullptr;
+    TestRenderTool *previewTool = nullptr;
+    EdgeFindingTool *edgeFinding = nullptr;
+    EdgeBlendingTool *edgeBlending = nullptr;
+    bool edgeToolsListed = false;
     std::vector<std::unique_ptr<GmTool>> tools;
     QPointer<GmTool> spacePanTool;
     QPointer<GmTool> spaceHeldTool;
