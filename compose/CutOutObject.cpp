@@ -68,6 +68,11 @@ void CutOutObject::canvasChangedSlot(QRectF newRect, QRectF oldRect)
     rebuildGeneratedImage();
 }
 
+void CutOutObject::setShown(bool shown)
+{
+    item_->setShown(shown);
+}
+
 void CutOutObject::allowManip(bool allow)
 {
     item_->setEditable(allow);

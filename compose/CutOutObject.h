@@ -47,6 +47,8 @@ public slots:
     void canvasChangedSlot(QRectF newRect, QRectF oldRect);
     /// Lets the user move, scale and rotate the cut-out (true) or not.
     void allowManip(bool allow);
+    /// Shows or hides the item; its handles show only while it is shown and movable.
+    void setShown(bool shown);
     /// Gives the handles the scale 1 / zoom so they keep their size on the screen.
     void viewportScaleChangedSlot(qreal zoom);
 

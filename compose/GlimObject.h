@@ -43,6 +43,8 @@ public:
     QSize backgroundImageSize() const { return backgroundImageSize_; }
     /// The last completed final picture (null when there is none).
     QPixmap finalPixmap() const { return finalPixmap_; }
+    /// The JPEG bytes of the last completed final picture, as they are saved (empty when none).
+    QByteArray finalJpeg() const { return finalJpeg_; }
 
     /// Writes the JPEG bytes of the final picture of the current settings to `fileName`: a
     /// pending recomposition runs at once and is waited for. The file is replaced only once every

@@ -1,0 +1,6 @@
+#include "compose/FilterScene.h"
+
+void FilterScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsScene::mousePressEvent(event);
+}
