@@ -7,6 +7,16 @@
 #include "app/ProductInfo.h"
 #include "app/VendorInfo.h"
 #include "app/WebBrowser.h"
+#include "compose/CompressTool.h"
+#include "compose/FinalImageWidget.h"
+#include "compose/GlimPanTool.h"
+#include "compose/GlimWidget.h"
+#include "compose/GlimZoomTool.h"
+#include "compose/HighlightBrushTool.h"
+#include "compose/ImageSizeTool.h"
+#include "compose/ImportLogoTool.h"
+#include "compose/ShadowTool.h"
+#include "compose/SharpenImageTool.h"
 #include "model/CvSourceImage.h"
 #include "model/GmStatusArray.h"
 #include "model/NyCmdGenerateMask.h"
@@ -15,12 +25,22 @@
 #include "model/NyCmdUndo.h"
 #include "model/NymaskThread.h"
 #include "model/SegmentationStuff.h"
+#include "workspace/ComplexExactTool.h"
+#include "workspace/DeleteExactTool.h"
+#include "workspace/DeleteLocalTool.h"
+#include "workspace/EdgeBlendingTool.h"
+#include "workspace/EdgeFindingTool.h"
+#include "workspace/EraseExactTool.h"
 #include "workspace/GmAction.h"
 #include "workspace/GmSubWindow.h"
 #include "workspace/GmTool.h"
 #include "workspace/HelpText.h"
+#include "workspace/Navigator.h"
+#include "workspace/NavigatorWindow.h"
 #include "workspace/NoTool.h"
 #include "workspace/PanTool.h"
+#include "workspace/ProgressWindow.h"
+#include "workspace/TestRenderTool.h"
 #include "workspace/TipWindow.h"
 #include "workspace/ToolBarPalette.h"
 #include "workspace/ToolOptions.h"
@@ -77,13 +97,12 @@ const QString subWindowsKey = QStringLiteral("UI/SubWindows/");
 const QString glimSettingsGroup = QStringLiteral("UI/GlimGlim/");
 
 /// An open folder, 16 x 13 pixels in five colours.
-const char *const openFolderXpm[] = {"16 13 5 1",         ". c #040404",        "# c #808304",
-                                     "a c None",          "b c #f3f704",        "c c #f3f7f3",
-                                     "aaaaaaaaa...aaaa",  "aaaaaaaa.aaa.a.a",  "aaaaaaaaaaaaa..a",
-                                     "a...aaaaaaaa...a",  ".bcb.......aaaaa",  ".cbcbcbcbc.aaaaa",
-                                     ".bcbcbcbcb.aaaaa",  ".cbcb...........",  ".bcb.#########.a",
-                                     ".cb.#########.aa",  ".b.#########.aaa",  "..#########.aaaa",
-                                     "...........aaaaa"};
+const char *const openFolderXpm[]
+    = {"16 13 5 1",        ". c #040404",      "# c #808304",      "a c None",
+       "b c #f3f704",      "c c #f3f7f3",      "aaaaaaaaa...aaaa", "aaaaaaaa.aaa.a.a",
+       "aaaaaaaaaaaaa..a", "a...aaaaaaaa...a", ".bcb.......aaaaa", ".cbcbcbcbc.aaaaa",
+       ".bcbcbcbcb.aaaaa", ".cbcb...........", ".bcb.#########.a", ".cb.#########.aa",
+       ".b.#########.aaa", "..#########.aaaa", "...........aaaaa"};
 
 QString productTitle()
 {
@@ -122,11 +141,14 @@ CvMainWindow::CvMainWindow()
     connect(view, &ImageView::addTabAction, this, &CvMainWindow::addTabAction);
     setCentralWidget(view);
     buildViewTabs();
+    connect(&GmModel::instance(), &GmModel::toolChanged, composeView, &GlimWidget::toolChangedSlot);
+    connect(&GmModel::instance(), &GmModel::cursorChanged, composeView,
+            &GlimWidget::cursorChangedSlot);
 
     fileHandler = new FileHandler(this);
     connect(view, &ImageView::loadFile, fileHandler, &FileHandler::loadFile);
-    connect(&recentFilesMapper, &QSignalMapper::mappedString, fileHandler,
-            &FileHandler::loadImage, Qt::QueuedConnection);
+    connect(&recentFilesMapper, &QSignalMapper::mappedString, fileHandler, &FileHandler::loadImage,
+            Qt::QueuedConnection);
 
     commandThread = new NymaskThread;
     connectCommandThread();
@@ -148,6 +170,7 @@ CvMainWindow::CvMainWindow()
         connect(window, &GmSubWindow::escapeKeyPressed, this, &CvMainWindow::escapeKeyPressedSlot);
     }
     connect(view, &ImageView::viewTabChanged, this, &CvMainWindow::viewTabChangedSlot);
+    connect(view, &ImageView::viewTabChanged, composeView, &GlimWidget::viewTabChangedSlot);
 
     restoreWindowState();
     if (launchMode() == CvApp::ControlFileLaunch && GasPipe::instance())
@@ -170,12 +193,15 @@ CvMainWindow::~CvMainWindow()
     view->disconnect(this);
     delete fileHandler;
     fileHandler = nullptr;
-    delete zoomTool;
-    delete panTool;
-    delete noTool;
-    zoomTool = nullptr;
-    panTool = nullptr;
-    noTool = nullptr;
+    // The composition tools first: they work on the composition view, a child of this window.
+    // (They belong to no one else either, so the window deletes them too.)
+    const QList<GmTool *> tools {
+        composeZoomTool,   composePanTool,  compressTool,   logoTool,         highlightTool,
+        shadowTool,        sharpenTool,     imageSizeTool,  edgeBlendingTool, edgeFindingTool,
+        deleteExactTool,   deleteLocalTool, blendExactTool, panTool,          eraseExactTool,
+        previewCutoutTool, zoomTool,        noTool};
+    for (GmTool *tool : tools)
+        delete tool;
     // A window closed through its own close sequence has handed the queue to deleteLater; one
     // destroyed otherwise takes its queue along.
     delete commandThread;
@@ -190,9 +216,8 @@ CvMainWindow *CvMainWindow::instance()
 
 void CvMainWindow::buildViewTabs()
 {
-    // The composition pages until the composition view and the final image view take their place.
-    composeView = new QWidget;
-    finalImageView = new QWidget;
+    composeView = new GlimWidget;
+    finalImageView = new FinalImageWidget;
     view->addViewTab(composeView, tr("2. Compose Picture"),
                      tr("<p><b>Compose Picture</b> (2)</p><p>Set the canvas size the eventual size "
                         "of the picture; resize and rotate your object; and add a new "
@@ -254,7 +279,8 @@ void CvMainWindow::createActions()
         connect(saveAsAction, &QAction::triggered, fileHandler, &FileHandler::fileSaveAsSlot);
     }
 
-    const QString undoHelp = cv::learnMoreParagraph(QStringLiteral("touring_glim!_it/undo_and_redo.htm"));
+    const QString undoHelp
+        = cv::learnMoreParagraph(QStringLiteral("touring_glim!_it/undo_and_redo.htm"));
     undoAction = new GmAction(QIcon(QStringLiteral(":images/stock_undo.png")), tr("&Undo"), this,
                               QKeySequence(tr("Ctrl+Z")));
     undoAction->setWhatsThis(tr("<p><b>Undo</b></p><p>Undo any <b>Delete</b>, <b>Blend</b> or "
@@ -264,8 +290,7 @@ void CvMainWindow::createActions()
     connect(undoAction, &QAction::triggered, this, &CvMainWindow::undoSlot);
     redoAction = new GmAction(QIcon(QStringLiteral(":images/stock_redo.png")), tr("&Redo"), this,
                               QKeySequence(tr("Ctrl+Y")));
-    redoAction->setWhatsThis(tr("<p><b>Redo</b></p><p>Redo any <b>Undo</b> steps.</p>")
-                             + undoHelp);
+    redoAction->setWhatsThis(tr("<p><b>Redo</b></p><p>Redo any <b>Undo</b> steps.</p>") + undoHelp);
     connect(redoAction, &QAction::triggered, this, &CvMainWindow::redoSlot);
 
     zoomInAction
@@ -293,12 +318,12 @@ void CvMainWindow::createActions()
     cleanDeleteAction = new QAction(QIcon(QStringLiteral(":images/tool_filter_clean_delete.png")),
                                     tr("Clean All &Delete"), this);
     connect(cleanDeleteAction, &QAction::triggered, this, &CvMainWindow::cleanDeleteSlot);
-    cleanComplexAction = new QAction(
-        QIcon(QStringLiteral(":images/tool_filter_clean_complex.png")), tr("Clean All &Blend"), this);
+    cleanComplexAction = new QAction(QIcon(QStringLiteral(":images/tool_filter_clean_complex.png")),
+                                     tr("Clean All &Blend"), this);
     connect(cleanComplexAction, &QAction::triggered, this, &CvMainWindow::cleanComplexSlot);
-    cleanLastSelectionAction = new QAction(
-        QIcon(QStringLiteral(":images/tool_filter_clean_last.png")), tr("Clean &Last Selection"),
-        this);
+    cleanLastSelectionAction
+        = new QAction(QIcon(QStringLiteral(":images/tool_filter_clean_last.png")),
+                      tr("Clean &Last Selection"), this);
     connect(cleanLastSelectionAction, &QAction::triggered, this,
             &CvMainWindow::cleanLastSelectionSlot);
     autoFillAction = new QAction(tr("&Auto-Fill Image"), this);
@@ -457,8 +482,22 @@ void CvMainWindow::createSubWindows()
 {
     tipWindow = new TipWindow(this, windowMenu, tr("Ctrl+T"));
     showWelcomeTip();
+    navigatorWindow = new NavigatorWindow(this, nullptr, QString());
+    cutoutViewer = new ProgressWindow(this, windowMenu, tr("F6"));
+
+    connect(&GmModel::instance(), &GmModel::tellImageChanged, navigatorWindow->navigator(),
+            &Navigator::updateImage);
+    connect(navigatorWindow->navigator(), &Navigator::rectChanged, view,
+            &ImageView::moveImageViewportToSlot);
+    connect(navigatorWindow->navigator(), &Navigator::rectCenterChanged, view,
+            &ImageView::centreViewportOnSlot);
+    connect(view, &ImageView::sayViewportRectChanged, navigatorWindow,
+            &NavigatorWindow::setRectSlot);
+    connect(navigatorWindow, &NavigatorWindow::requestZoomTo, view, &ImageView::zoomToSlot);
+
     createOptionsToolBar();
     subWindows.append(tipWindow);
+    subWindows.append(cutoutViewer);
 }
 
 void CvMainWindow::createOptionsToolBar()
@@ -480,10 +519,30 @@ void CvMainWindow::createOptionsToolBar()
 
 void CvMainWindow::createTools()
 {
+    QActionGroup *group = toolActionGroup;
     noTool = new NoTool(toolOptions);
     noTool->installSlot();
-    panTool = new PanTool(toolActionGroup, viewMenu, toolOptions);
-    zoomTool = new ZoomTool(toolActionGroup, viewMenu, toolOptions);
+    previewCutoutTool = new TestRenderTool(group, nullptr, toolOptions);
+    deleteExactTool = new DeleteExactTool(group, brushMenu, toolOptions);
+    blendExactTool = new ComplexExactTool(group, brushMenu, toolOptions);
+    eraseExactTool = new EraseExactTool(group, brushMenu, toolOptions);
+    deleteLocalTool = new DeleteLocalTool(group, brushMenu, toolOptions);
+    panTool = new PanTool(group, viewMenu, toolOptions);
+    zoomTool = new ZoomTool(group, viewMenu, toolOptions);
+    imageSizeTool = new ImageSizeTool(group, toolOptions, composeView);
+    sharpenTool = new SharpenImageTool(group, toolOptions, composeView);
+    shadowTool = new ShadowTool(group, toolOptions, composeView);
+    highlightTool = new HighlightBrushTool(group, toolOptions, composeView);
+    logoTool = new ImportLogoTool(group, toolOptions, composeView);
+    compressTool = new CompressTool(group, toolOptions, composeView);
+    composePanTool = new GlimPanTool(group, composeViewMenu, toolOptions, composeView);
+    composeZoomTool = new GlimZoomTool(group, composeViewMenu, toolOptions, composeView);
+    edgeFindingTool = new EdgeFindingTool(group, toolOptions);
+    edgeBlendingTool = new EdgeBlendingTool(group, toolOptions);
+
+    connect(sharpenTool, &SharpenImageTool::imageSharpened, highlightTool,
+            &HighlightBrushTool::imageSharpened);
+    connect(view, &ImageView::viewTabChanged, shadowTool, &ShadowTool::viewTabChangedSlot);
 
     createToolPalette();
 
@@ -492,6 +551,21 @@ void CvMainWindow::createTools()
             &ImageView::minCheckedMoveImageViewportToSlot);
     connect(zoomTool, &ZoomTool::actualPixelsSignal, view, &ImageView::zoomTo100PercentSlot);
     connect(zoomTool, &ZoomTool::fitScreenSignal, view, &ImageView::fitImageOnScreenSlot);
+    connect(zoomTool, &ZoomTool::zoomInSignal, navigatorWindow, &NavigatorWindow::zoomInSlot);
+    connect(zoomTool, &ZoomTool::zoomOutSignal, navigatorWindow, &NavigatorWindow::zoomOutSlot);
+    connect(navigatorWindow, &NavigatorWindow::zoomInEnabled, zoomTool,
+            &ZoomTool::zoomInEnabledSlot);
+    connect(navigatorWindow, &NavigatorWindow::zoomOutEnabled, zoomTool,
+            &ZoomTool::zoomOutEnabledSlot);
+
+    auto *increaseBrushSize = new GmAction(tr("Increase Brush Size"), this, QKeySequence(tr("]")));
+    auto *decreaseBrushSize = new GmAction(tr("Decrease Brush Size"), this, QKeySequence(tr("[")));
+    addAction(increaseBrushSize);
+    addAction(decreaseBrushSize);
+    connect(increaseBrushSize, &QAction::triggered, deleteExactTool,
+            &BrushingTool::increaseBrushSizeSlot);
+    connect(decreaseBrushSize, &QAction::triggered, deleteExactTool,
+            &BrushingTool::decreaseBrushSizeSlot);
 }
 
 void CvMainWindow::createToolPalette()
@@ -506,16 +580,41 @@ void CvMainWindow::createToolPalette()
         if (tool)
             toolPalette->addTool(tool->toolAction(), tool->supportedViewTabs(), caption);
     };
-    toolPalette->addTool(undoAction, ImageView::Workspace, tr("Delete"));
+    addTool(deleteLocalTool, tr("Delete"));
+    addTool(deleteExactTool);
+    addTool(blendExactTool);
+    addTool(eraseExactTool);
+    toolPalette->addTool(undoAction, ImageView::Workspace);
     toolPalette->addTool(redoAction, ImageView::Workspace);
+    addTool(edgeFindingTool, tr("Edges"));
+    addTool(edgeBlendingTool);
     addTool(panTool, tr("Navigation"));
     addTool(zoomTool);
-    if (saveAction)
+    addTool(imageSizeTool);
+    addTool(sharpenTool);
+    addTool(shadowTool);
+    addTool(highlightTool);
+    addTool(logoTool);
+    addTool(compressTool);
+    if (saveAction) {
         toolPalette->addTool(saveAction, ImageView::Final);
+        // Save first writes the picture (connected with the action), then shows the quality tool.
+        connect(saveAction, &QAction::triggered, compressTool->toolAction(), &QAction::trigger);
+    }
+    addTool(composePanTool);
+    addTool(composeZoomTool);
 }
 
 void CvMainWindow::connectZoom()
 {
+    connect(zoomInAction, &QAction::triggered, navigatorWindow, &NavigatorWindow::zoomInSlot);
+    connect(navigatorWindow, &NavigatorWindow::zoomInEnabled, zoomInAction, &QAction::setEnabled);
+    connect(zoomOutAction, &QAction::triggered, navigatorWindow, &NavigatorWindow::zoomOutSlot);
+    connect(navigatorWindow, &NavigatorWindow::zoomOutEnabled, zoomOutAction, &QAction::setEnabled);
+    connect(navigatorWindow, &NavigatorWindow::zoomSliderChange, zoomTool,
+            &ZoomTool::setZoomSliderValue);
+    connect(zoomTool, &ZoomTool::zoomSliderChanged, navigatorWindow,
+            &NavigatorWindow::syncBoxFromSliderSlot);
 }
 
 void CvMainWindow::openStartUpImage()
@@ -572,15 +671,15 @@ void CvMainWindow::deadLibrarySlot(NymaskCommand *command, const QString &messag
 {
     // This product has no project files, so there are no project shortcuts to name.
     const QString noShortcut = tr("none");
-    QMessageBox box(QMessageBox::Critical, tr("Internal Error"),
-                    tr("<p>Corvel has detected an internal error:</p><p><center>%1</center></p>"
-                       "<p>while performing the operation:</p><p><center>%2</center></p><p>If "
-                       "possible, you should Save your work in a<br/>Project File (%3) and then "
-                       "Exit.</p><p>When you restart Corvel, you can <br/>Load the Project File "
-                       "(%4) and<br/>continue with your work.</p>")
-                        .arg(message, command ? command->statusText() : QString(), noShortcut,
-                             noShortcut),
-                    QMessageBox::Ok, this);
+    QMessageBox box(
+        QMessageBox::Critical, tr("Internal Error"),
+        tr("<p>Corvel has detected an internal error:</p><p><center>%1</center></p>"
+           "<p>while performing the operation:</p><p><center>%2</center></p><p>If "
+           "possible, you should Save your work in a<br/>Project File (%3) and then "
+           "Exit.</p><p>When you restart Corvel, you can <br/>Load the Project File "
+           "(%4) and<br/>continue with your work.</p>")
+            .arg(message, command ? command->statusText() : QString(), noShortcut, noShortcut),
+        QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -623,10 +722,10 @@ void CvMainWindow::updateFileActions(const CvSourceImage *image)
     setEnabledIf(closeAction, hasImage);
     setEnabledIf(saveAction, hasImage);
     setEnabledIf(saveAsAction, hasImage);
-    for (QAction *action : {static_cast<QAction *>(zoomInAction), static_cast<QAction *>(zoomOutAction),
-                            static_cast<QAction *>(fitOnScreenAction),
-                            static_cast<QAction *>(actualPixelsAction), autoFillWithKeepAction,
-                            autoFillWithDeleteAction})
+    for (QAction *action :
+         {static_cast<QAction *>(zoomInAction), static_cast<QAction *>(zoomOutAction),
+          static_cast<QAction *>(fitOnScreenAction), static_cast<QAction *>(actualPixelsAction),
+          autoFillWithKeepAction, autoFillWithDeleteAction})
         setEnabledIf(action, hasImage);
     if (viewOptions) // made after the actions' first update
         viewOptions->setShowVectorEdgesEnabled(hasImage);
@@ -652,6 +751,8 @@ void CvMainWindow::imageAnalysisHasBegunSlot()
     if (GmTool::currentTool() != noTool)
         return;
     view->switchToAllowedTab(ImageView::Workspace, ImageView::Workspace);
+    if (deleteLocalTool)
+        deleteLocalTool->installSlot();
 }
 
 void CvMainWindow::selectDefaultTool()
@@ -713,7 +814,8 @@ void CvMainWindow::updateGenerateMaskEnablednessSlot()
     GmModel &model = GmModel::instance();
     const SegmentationStuff *image = model.segmentationStuff();
     const bool analysis = image && (image->hasAnalysis() || !image->runningAnalysis.isNull());
-    const bool marks = (model.statusArray()->statusesPresent() & (NyStatusKeep | NyStatusDelete)) != 0;
+    const bool marks
+        = (model.statusArray()->statusesPresent() & (NyStatusKeep | NyStatusDelete)) != 0;
     createCutoutAction->setEnabled(analysis && marks);
 }
 
@@ -776,8 +878,8 @@ void CvMainWindow::revertSlot()
 void CvMainWindow::saveAndApplySlot()
 {
     askBeforeDiscard = 0;
-    if (commandThread && commandThread->modificationCount()
-                             != NyCmdGenerateMask::cutoutModificationCount.load())
+    if (commandThread
+        && commandThread->modificationCount() != NyCmdGenerateMask::cutoutModificationCount.load())
         commandThread->submit(new NyCmdGenerateMask(&GmModel::instance()),
                               NymaskThread::NotCancellable);
     close();
@@ -862,8 +964,7 @@ void CvMainWindow::recentFilesChanged(const QStringList &files)
     recentFilesMenu->setEnabled(!files.isEmpty());
     for (const QString &path : files) {
         QAction *entry = recentFilesMenu->addAction(path);
-        connect(entry, &QAction::triggered, &recentFilesMapper,
-                qOverload<>(&QSignalMapper::map));
+        connect(entry, &QAction::triggered, &recentFilesMapper, qOverload<>(&QSignalMapper::map));
         recentFilesMapper.setMapping(entry, path);
     }
 }
@@ -921,6 +1022,9 @@ void CvMainWindow::keyPressEvent(QKeyEvent *e)
         } else if (panTool && current != panTool && panTool->isEnabled()) {
             spacePanReturnTool = current;
             panTool->installSlot();
+        } else if (composePanTool && current != composePanTool && composePanTool->isEnabled()) {
+            spacePanReturnTool = current;
+            composePanTool->installSlot();
         }
     }
     if (GmTool *tool = GmTool::currentTool())
@@ -934,7 +1038,7 @@ void CvMainWindow::keyReleaseEvent(QKeyEvent *e)
     if (e->key() == Qt::Key_Space && spacePanReturnTool) {
         GmTool *current = GmTool::currentTool();
         // Handed back while still remembered, so that the tool keeps the view tab.
-        if (current && current == panTool)
+        if (current && (current == panTool || current == composePanTool))
             spacePanReturnTool->installSlot();
         spacePanReturnTool = nullptr;
     }
@@ -1082,10 +1186,20 @@ void CvMainWindow::setDefaultSubWindowStateSlot()
     const int width = hint.width();
     if (frameHeightExtra < 0)
         frameHeightExtra = frameGeometry().height() - geometry().height();
+    const int left = area.right() - panelRightGap - width;
+    if (cutoutViewer) {
+        const QRect bar = optionsToolBar->geometry();
+        const int barBottom = optionsToolBar->mapToGlobal(bar.bottomRight()).y();
+        cutoutViewer->smallSize = width;
+        cutoutViewer->setMinimumSize(width, width);
+        cutoutViewer->resize(width, width);
+        cutoutViewer->defaultPosition = QPoint(left, barBottom + viewerTopGap);
+        cutoutViewer->move(cutoutViewer->defaultPosition);
+        cutoutViewer->rememberGeometry();
+    }
     const int tipHeight = int(tipHeightFactor * hint.height());
     tipWindow->resize(width, tipHeight);
-    tipWindow->defaultPosition
-        = QPoint(area.right() - panelRightGap - width, area.bottom() - tipHeight - 2 * frameHeightExtra);
+    tipWindow->defaultPosition = QPoint(left, area.bottom() - tipHeight - 2 * frameHeightExtra);
     tipWindow->move(tipWindow->defaultPosition);
     tipWindow->rememberGeometry();
 }

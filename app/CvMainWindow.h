@@ -14,8 +14,27 @@
 
 #include <cstdint>
 
+class ComplexExactTool;
+class CompressTool;
 class CvSourceImage;
+class DeleteExactTool;
+class DeleteLocalTool;
+class EdgeBlendingTool;
+class EdgeFindingTool;
+class EraseExactTool;
 class FileHandler;
+class FinalImageWidget;
+class GlimPanTool;
+class GlimWidget;
+class GlimZoomTool;
+class HighlightBrushTool;
+class ImageSizeTool;
+class ImportLogoTool;
+class NavigatorWindow;
+class ProgressWindow;
+class ShadowTool;
+class SharpenImageTool;
+class TestRenderTool;
 class GmAction;
 class GmSubWindow;
 class GmTool;
@@ -171,8 +190,10 @@ private:
     ToolOptions *toolOptions = nullptr;
     ViewOptions *viewOptions = nullptr;
     QSignalMapper recentFilesMapper;
-    QWidget *composeView = nullptr;
-    QWidget *finalImageView = nullptr;
+    GlimWidget *composeView = nullptr;
+    FinalImageWidget *finalImageView = nullptr;
+    NavigatorWindow *navigatorWindow = nullptr;
+    ProgressWindow *cutoutViewer = nullptr;
     QActionGroup *toolActionGroup = nullptr;
 
     // Actions; null where the launch mode has none.
@@ -219,7 +240,22 @@ private:
 
     // Tools, in creation order.
     NoTool *noTool = nullptr;
+    TestRenderTool *previewCutoutTool = nullptr;
+    DeleteExactTool *deleteExactTool = nullptr;
+    ComplexExactTool *blendExactTool = nullptr;
+    EraseExactTool *eraseExactTool = nullptr;
+    DeleteLocalTool *deleteLocalTool = nullptr;
     PanTool *panTool = nullptr;
     ZoomTool *zoomTool = nullptr;
+    ImageSizeTool *imageSizeTool = nullptr;
+    SharpenImageTool *sharpenTool = nullptr;
+    ShadowTool *shadowTool = nullptr;
+    HighlightBrushTool *highlightTool = nullptr;
+    ImportLogoTool *logoTool = nullptr;
+    CompressTool *compressTool = nullptr;
+    GlimPanTool *composePanTool = nullptr;
+    GlimZoomTool *composeZoomTool = nullptr;
+    EdgeFindingTool *edgeFindingTool = nullptr;
+    EdgeBlendingTool *edgeBlendingTool = nullptr;
     QPointer<GmTool> spacePanReturnTool;
 };

@@ -48,8 +48,7 @@ QString filterExtension(const QString &filter)
 FileHandler::FileHandler(QWidget *window) : window(window)
 {
     theHandler = this;
-    connect(&GmModel::instance(), &GmModel::tellImageChanged, this,
-            &FileHandler::imageChangedSlot);
+    connect(&GmModel::instance(), &GmModel::tellImageChanged, this, &FileHandler::imageChangedSlot);
     recent = QSettings().value(recentFilesKey).toStringList();
 }
 

@@ -10,11 +10,11 @@
 #include "workspace/NoTool.h"
 #include "workspace/TipWindow.h"
 
+#include <QAbstractButton>
 #include <QActionGroup>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
@@ -82,15 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 CvApp::Interactive,
                                 {"&Open...", "&Close", "&Save", "Save &As...", "&Revert Mask", "-",
                                  "Recent &Files", "-", "E&xit Glim! It"},
-                                {"&Save"}},
+                                {"Improve Foreground Quality", "&Save"}},
                       ModeCase {"ControlFile",
                                 CvApp::ControlFileLaunch,
                                 {"&Save and Apply", "&Revert Mask", "-", "E&xit Glim! It"},
-                                {}},
+                                {"Improve Foreground Quality"}},
                       ModeCase {"Gp",
                                 CvApp::GpLaunch,
                                 {"&Save and Apply", "&Revert Mask", "-", "E&xit Glim! It"},
-                                {}}),
+                                {"Improve Foreground Quality"}}),
     [](const ::testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(CvMainWindowTest, MenuBarFollowsTheViewTab)
@@ -113,10 +113,10 @@ TEST_F(CvMainWindowTest, MenuBarFollowsTheViewTab)
     EXPECT_EQ(entryTexts(maskingView).mid(0, 8),
               (Texts {"-", "Show Object &Edges", "-", "Zoom &In", "Zoom &Out", "Actual Pixels",
                       "&Fit on Screen", "-"}));
-    EXPECT_EQ(entryTexts(menu("&Help")),
-              (Texts {"Glim! It &Help", "&Tutorials", "Glim! It Home Page",
-                      "&Latest Glim! It News", "-", "&Check for Updates", "Buy More Backgrounds",
-                      "-", "&About Glim! It..."}));
+    EXPECT_EQ(
+        entryTexts(menu("&Help")),
+        (Texts {"Glim! It &Help", "&Tutorials", "Glim! It Home Page", "&Latest Glim! It News", "-",
+                "&Check for Updates", "Buy More Backgrounds", "-", "&About Glim! It..."}));
 }
 
 /// The enabled tool action that a key reaches on the current tab.
@@ -153,9 +153,42 @@ TEST_P(ToolKeys, ReachTheToolOfTheCurrentTab)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ToolKeys,
-    ::testing::Values(KeyCase {"P", ImageView::Workspace, "Pan"},
-                      KeyCase {"Z", ImageView::Workspace, "Zoom"},
-                      KeyCase {"P", ImageView::Final, ""}, KeyCase {"Z", ImageView::Final, ""}));
+    ::testing::Values(
+        KeyCase {"B", ImageView::Workspace, "Blend Exact Brush"},
+        KeyCase {"S", ImageView::Workspace, ""},
+        KeyCase {"S", ImageView::Compose, "Set Image Size"},
+        KeyCase {"S", ImageView::Effects, "Apply Shadow"}, KeyCase {"S", ImageView::Final, ""},
+        KeyCase {"I", ImageView::Workspace, ""}, KeyCase {"I", ImageView::Compose, ""},
+        KeyCase {"I", ImageView::Effects, "Highlight Brush"},
+        KeyCase {"I", ImageView::Final, "Improve Foreground Quality"},
+        KeyCase {"P", ImageView::Workspace, "Pan"}, KeyCase {"P", ImageView::Compose, "Pan"},
+        KeyCase {"P", ImageView::Effects, "Pan"}, KeyCase {"P", ImageView::Final, ""},
+        KeyCase {"Z", ImageView::Workspace, "Zoom"}, KeyCase {"Z", ImageView::Effects, "Zoom"},
+        KeyCase {"Z", ImageView::Final, ""}, KeyCase {"H", ImageView::Effects, "Sharpen Image"},
+        KeyCase {"L", ImageView::Effects, "Import Logo"},
+        KeyCase {"Shift+D", ImageView::Workspace, "Delete Local Brush"},
+        KeyCase {"F", ImageView::Workspace, "Edge Finding Options"},
+        KeyCase {"O", ImageView::Workspace, "Edge Blending Options"},
+        KeyCase {"T", ImageView::Workspace, ""}));
+
+/// The tools of the palette per tab, in order.
+TEST_F(CvMainWindowTest, PaletteShowsEachTabsTools)
+{
+    makeWindow();
+    ASSERT_TRUE(openAndWait(writePicture("a.png")));
+    EXPECT_EQ(paletteTexts(),
+              (Texts {"Delete Local Brush", "Delete Exact Brush", "Blend Exact Brush",
+                      "Erase Exact Brush", "&Undo", "&Redo", "Edge Finding Options",
+                      "Edge Blending Options", "Pan", "Zoom"}));
+    showTab(ImageView::Compose);
+    EXPECT_EQ(paletteTexts(), (Texts {"Set Image Size", "Pan", "Zoom"}));
+    showTab(ImageView::Effects);
+    EXPECT_EQ(
+        paletteTexts(),
+        (Texts {"Sharpen Image", "Apply Shadow", "Highlight Brush", "Import Logo", "Pan", "Zoom"}));
+    showTab(ImageView::Final);
+    EXPECT_EQ(paletteTexts(), (Texts {"Improve Foreground Quality", "&Save"}));
+}
 
 TEST_F(CvMainWindowTest, CtrlShiftZRedoesOnEveryTabAndCtrlYOnlyOnThePalette)
 {
@@ -187,6 +220,15 @@ TEST_F(CvMainWindowTest, SpaceHoldsThePanToolAndHandsBack)
     EXPECT_EQ(GmTool::currentTool(), before);
     QTest::keyRelease(window, Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_EQ(GmTool::currentTool(), before);
+    // On a composition tab the composition's pan takes over.
+    showTab(ImageView::Effects);
+    GmTool *effectsTool = GmTool::currentTool();
+    QTest::keyPress(window, Qt::Key_Space);
+    EXPECT_EQ(GmTool::currentTool()->toolName(), QString("Pan"));
+    EXPECT_TRUE(GmTool::currentTool()->supportedViewTabs() & ImageView::Effects);
+    EXPECT_EQ(window->imageView()->currentViewTab(), ImageView::Effects);
+    QTest::keyRelease(window, Qt::Key_Space);
+    EXPECT_EQ(GmTool::currentTool(), effectsTool);
 }
 
 TEST_F(CvMainWindowTest, TabHidesPanelsAndShiftTabOnlyThePanels)
@@ -201,8 +243,11 @@ TEST_F(CvMainWindowTest, TabHidesPanelsAndShiftTabOnlyThePanels)
         bool toolBarShown;
         bool panelsSuppressed;
     };
-    const Step steps[] = {{false, false, true}, {false, true, false}, {true, true, true},
-                          {false, false, true}, {false, true, false}};
+    const Step steps[] = {{false, false, true},
+                          {false, true, false},
+                          {true, true, true},
+                          {false, false, true},
+                          {false, true, false}};
     for (const Step &step : steps) {
         window->tabPressed(step.shift);
         EXPECT_EQ(!options->isHidden(), step.toolBarShown);
@@ -323,8 +368,9 @@ TEST_F(CvMainWindowTest, CloseAsksOnlyAboutUnsavedMarks)
             auto *box = qobject_cast<QMessageBox *>(modal);
             if (!box)
                 return false;
-            EXPECT_EQ(box->text(), QString("You have made unsaved changes that will be lost.\nDo "
-                                           "you wish to discard these changes?"));
+            EXPECT_EQ(box->text(),
+                      QString("You have made unsaved changes that will be lost.\nDo "
+                              "you wish to discard these changes?"));
             box->button(QMessageBox::Cancel)->click();
             return true;
         }});

@@ -3,11 +3,11 @@
 #include "app/FileHandler.h"
 #include "model/CvSourceImage.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {
@@ -70,8 +70,8 @@ TEST_F(FileHandlerTest, SaveAsProposesTheVoduzevNameAndAsksAboutAnExistingJpeg)
     existing.close();
 
     QString proposed, question;
-    ModalScript script({choose("photo", &proposed), answer(QMessageBox::No, &question),
-                        cancelDialog()});
+    ModalScript script(
+        {choose("photo", &proposed), answer(QMessageBox::No, &question), cancelDialog()});
     window->fileHandlerObject()->fileSaveAsSlot();
     EXPECT_EQ(script.stepsDone(), 3);
     // The dialog shows the proposal with the default suffix it will add.
@@ -101,13 +101,18 @@ TEST_F(FileHandlerTest, SaveAsRefusesTheSourceAlsoThroughALink)
 
 TEST_F(FileHandlerTest, ANameWithoutExtensionGetsJpgAndBecomesTheSaveName)
 {
-    QString failure;
-    // There is no final picture in this test, so the composition refuses the write.
-    ModalScript script({choose("out"), answer(QMessageBox::Ok, &failure)});
+    ModalScript script({choose("out")});
     window->fileHandlerObject()->fileSaveAsSlot();
-    EXPECT_EQ(script.stepsDone(), 2);
-    EXPECT_EQ(QFileInfo(window->fileHandlerObject()->saveName()).fileName(), QString("out.jpg"));
-    EXPECT_EQ(window->fileHandlerObject()->imageSaveCount(), 0);
+    EXPECT_EQ(script.stepsDone(), 1);
+    const QString saved = window->fileHandlerObject()->saveName();
+    EXPECT_EQ(QFileInfo(saved).fileName(), QString("out.jpg"));
+    EXPECT_FALSE(QImage(saved, "JPEG").isNull());
+    EXPECT_EQ(window->fileHandlerObject()->imageSaveCount(),
+              window->commandQueue()->modificationCount());
+    // A second Save writes to the same name without a dialog.
+    QFile::remove(saved);
+    window->fileHandlerObject()->fileSaveSlot();
+    EXPECT_TRUE(QFile::exists(saved));
     // Opening another image makes Save ask for a name again.
     ASSERT_TRUE(openAndWait(writePicture("b.png")));
     EXPECT_TRUE(window->fileHandlerObject()->saveName().isEmpty());
