@@ -63,6 +63,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -218,24 +219,32 @@ void CvMainWindow::buildViewTabs()
 {
     composeView = new GlimWidget;
     finalImageView = new FinalImageWidget;
-    view->addViewTab(composeView, tr("2. Compose Picture"),
-                     tr("<p><b>Compose Picture</b> (2)</p><p>Set the canvas size the eventual size "
-                        "of the picture; resize and rotate your object; and add a new "
-                        "background.</p>")
-                         + cv::learnMoreParagraph(QStringLiteral("composing_the_picture.htm")),
-                     QString(), ImageView::Compose);
-    view->addViewTab(
-        composeView, tr("3. Add Effects"),
-        tr("<p><b>Add Effects</b> (3)</p><p>Sharpen your image, add a shadow or "
-           "highlight, and insert a logo.</p>")
-            + cv::learnMoreParagraph(QStringLiteral("adding_effects_to_the_picture.htm")),
-        QString(), ImageView::Effects);
-    view->addViewTab(
-        finalImageView, tr("4. Final Image"),
-        tr("<p><b>Final Image</b> (4)</p><p>See what your final image looks like, "
-           "improve the object quality and save what you have created.</p>")
-            + cv::learnMoreParagraph(QStringLiteral("creating_and_saving_your_final_image.htm")),
-        QString(), ImageView::Final);
+    struct CompositionTab
+    {
+        QWidget *page;
+        QString label;
+        QString whatsThis;
+        const char *helpPage;
+        ImageView::ViewTab tab;
+    };
+    const CompositionTab tabs[]
+        = {{composeView, tr("2. Compose Picture"),
+            tr("<p><b>Compose Picture</b> (2)</p><p>Set the canvas size the eventual size of the "
+               "picture; resize and rotate your object; and add a new background.</p>"),
+            "composing_the_picture.htm", ImageView::Compose},
+           {composeView, tr("3. Add Effects"),
+            tr("<p><b>Add Effects</b> (3)</p><p>Sharpen your image, add a shadow or highlight, and "
+               "insert a logo.</p>"),
+            "adding_effects_to_the_picture.htm", ImageView::Effects},
+           {finalImageView, tr("4. Final Image"),
+            tr("<p><b>Final Image</b> (4)</p><p>See what your final image looks like, improve the "
+               "object quality and save what you have created.</p>"),
+            "creating_and_saving_your_final_image.htm", ImageView::Final}};
+    for (const CompositionTab &tab : tabs) {
+        view->addViewTab(tab.page, tab.label,
+                         tab.whatsThis + cv::learnMoreParagraph(QString::fromLatin1(tab.helpPage)),
+                         QString(), tab.tab);
+    }
 }
 
 void CvMainWindow::connectCommandThread()
@@ -269,8 +278,10 @@ void CvMainWindow::createActions()
         openAction = new GmAction(folder, tr("&Open..."), this, QKeySequence(tr("Ctrl+O")));
         openAction->setWhatsThis(tr("Open an image file"));
         connect(openAction, &QAction::triggered, fileHandler, &FileHandler::fileOpenSlot);
-        saveAction = new GmAction(QIcon(QStringLiteral(":glim/tool_save.png")), tr("&Save"), this,
-                                  QKeySequence(tr("Ctrl+S")));
+        QIcon saveIcon(QStringLiteral(":glim/tool_save.png"));
+        if (saveIcon.availableSizes().isEmpty()) // the palette shows icons only
+            saveIcon = style()->standardIcon(QStyle::SP_DialogSaveButton);
+        saveAction = new GmAction(saveIcon, tr("&Save"), this, QKeySequence(tr("Ctrl+S")));
         saveAction->setWhatsThis(tr("Save the generated image to a file"));
         connect(saveAction, &QAction::triggered, fileHandler, &FileHandler::fileSaveSlot);
         saveAsAction = new QAction(tr("Save &As..."), this);

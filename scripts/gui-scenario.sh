@@ -78,7 +78,7 @@ rm -f "$out"/rocket*Voduzev*.jpg
 start=$(date +%s.%N)
 "$program" "$out/rocket.jpg" &
 pid=$!
-win=$(waitForWindow "rocket.jpg (") || fail "window of rocket.jpg"
+win=$(waitForWindow "rocket\\.jpg \\(") || fail "window of rocket.jpg"
 read -r wx wy < <(origin "$win")
 echo "window at $wx,$wy"
 sleep "${SCENARIO_ANALYSIS_WAIT:-6}"
@@ -96,8 +96,116 @@ shot 1-delete-background
 # The view tabs, left to right.
 tabX=(219 522 825 1128)
 tabY=82
-for i in 1 2 3; do
-    xdotool mousemove $((wx + tabX[i])) $((wy + tabY)) click 1
+showTab() {
+    xdotool mousemove $((wx + tabX[$1])) $((wy + tabY)) click 1
     sleep 2
+}
+for i in 1 2 3; do
+    showTab "$i"
     shot "$((i + 1))-tab"
 done
+
+# A 1200 x 900 canvas through the Set Image Size tool's fields on "2. Compose Picture".
+showTab 1
+typeInto() {
+    xdotool mousemove "$((wx + $1))" "$((wy + $2))" click --repeat 3 1
+    sleep 0.2
+    xdotool windowfocus --sync "$win" key --clearmodifiers ctrl+a type "$3"
+    xdotool key Return
+    sleep 0.5
+}
+typeInto 533 24 1200
+typeInto 664 24 900
+sleep 2
+shot 5-canvas-1200x900
+showTab 3
+sleep "${SCENARIO_FINAL_WAIT:-4}"
+shot 6-final-1200x900
+
+# Ctrl+S on the final tab: the Save As dialog proposes rocketVoduzev; the typed path is taken.
+final="$out/final-rocket.jpg"
+rm -f "$final"
+xdotool windowfocus --sync "$win" key --clearmodifiers ctrl+s
+sleep 2
+shot 7-save-dialog
+xdotool key --clearmodifiers ctrl+a type "$final"
+xdotool key Return
+for _ in $(seq 1 100); do
+    [ -s "$final" ] && break
+    sleep 0.1
+done
+if [ -s "$final" ]; then
+    size=$(stat -c %s "$final")
+    read -r fw fh < <(identify -format "%w %h" "$final")
+    echo "final JPEG: ${fw} x ${fh}, $size bytes"
+    [ "$fw" = 1200 ] && [ "$fh" = 900 ] && ok "final JPEG is 1200 x 900" \
+        || fail "final JPEG is $fw x $fh, not 1200 x 900"
+    [ "$size" -le 81920 ] && ok "final JPEG at most 80 KB ($size bytes)" \
+        || fail "final JPEG of $size bytes is over 80 KB"
+else
+    fail "no final JPEG at $final"
+fi
+sleep 1
+shot 8-after-save
+# Saved at the current state: Exit asks nothing.
+xdotool windowfocus --sync "$win" key --clearmodifiers ctrl+q
+if waitForExit "$pid" 60; then
+    [ "$exitCode" = 0 ] && ok "interactive run ended with 0" || fail "interactive exit $exitCode"
+else
+    fail "interactive run did not end after Exit"
+fi
+
+echo "== control-file mode"
+job="$out/job"
+rm -rf "$job"
+mkdir -p "$job"
+convert "$testdata/rocket.jpg" "$job/in.png"
+cat >"$job/job.ctlx" <<'XML'
+<job><image id="imageIn" src="in.png"/><image id="imageOut" src="out.png"/></job>
+XML
+"$program" --xmlgp "$job/job.ctlx" &
+pid=$!
+win=$(waitForWindow "in\\.png \\(") || fail "window of in.png"
+read -r wx wy < <(origin "$win")
+xdotool windowfocus --sync "$win"
+sleep "${SCENARIO_ANALYSIS_WAIT:-6}"
+stroke "$(at 370 150)" "$(at 420 140)" "$(at 470 150)" "$(at 520 140)"
+sleep "${SCENARIO_CUTOUT_WAIT:-6}"
+shot 9-control-file-stroke
+xdotool windowfocus --sync "$win" key --clearmodifiers ctrl+s
+if waitForExit "$pid" 60; then
+    [ "$exitCode" = 0 ] && ok "Save and Apply ended the run with 0" || fail "exit $exitCode"
+else
+    fail "Save and Apply did not end the run"
+fi
+if [ -f "$job/out.png" ]; then
+    info=$(identify -format "%w %h %z %[channels]" "$job/out.png")
+    echo "output PNG: $info"
+    [ "$info" = "640 427 8 srgba" ] && ok "output is 8-bit RGBA at the input's size" \
+        || fail "output PNG is $info"
+    # The stroke's first point, in image pixels (the canvas shows the image at 993 / 640).
+    alpha=$(convert "$job/out.png" -format "%[fx:int(255*p{130,35}.a)]" info:)
+    [ "$alpha" = 0 ] && ok "alpha 0 under the stroke" || fail "alpha $alpha under the stroke"
+    alphaRocket=$(convert "$job/out.png" -format "%[fx:int(255*p{322,208}.a)]" info:)
+    [ "$alphaRocket" = 255 ] && ok "the rocket stays opaque" || fail "rocket alpha $alphaRocket"
+else
+    fail "no output PNG at imageOut"
+fi
+
+echo "== control-file mode, untouched"
+rm -f "$job/out.png"
+"$program" --xmlgp "$job/job.ctlx" &
+pid=$!
+win=$(waitForWindow "in\\.png \\(") || fail "window of in.png"
+xdotool windowfocus --sync "$win"
+sleep 3
+xdotool windowfocus --sync "$win" key --clearmodifiers ctrl+q
+if waitForExit "$pid" 60; then
+    [ "$exitCode" = 0 ] && ok "untouched run ended with 0" || fail "untouched exit $exitCode"
+else
+    fail "untouched run did not end"
+fi
+[ -e "$job/out.png" ] && fail "an untouched run wrote $job/out.png" || ok "untouched run wrote nothing"
+
+echo "failures: $failures"
+exit "$failures"

@@ -1,6 +1,7 @@
 #include "app/MainWindowFixture.h"
 
 #include "app/FileHandler.h"
+#include "compose/GlimObject.h"
 #include "model/CvSourceImage.h"
 #include "model/GmStatusArray.h"
 #include "model/NyCmdSelect.h"
@@ -12,8 +13,10 @@
 
 #include <QAbstractButton>
 #include <QActionGroup>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
@@ -22,6 +25,7 @@
 #include <QToolBar>
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -447,6 +451,32 @@ TEST_F(CvMainWindowTest, RecentFilesMenuFollowsTheFileHandler)
     EXPECT_TRUE(GmModel::instance().sourceImage()->fileName().endsWith("p3.png"));
     ASSERT_TRUE(waitForIdleQueue());
     EXPECT_EQ(entryTexts(recent).first(), paths[3]);
+}
+
+} // namespace
+
+namespace {
+
+/// The whole road of a photograph: opened through the file handler, analysed, cut out, composed
+/// and encoded into the first final JPEG. GLIM_FIRST_JPEG_PHOTO names another photo to time.
+TEST_F(CvMainWindowTest, AnOpenedPhotoReachesTheFinalJpeg)
+{
+    makeWindow();
+    const QByteArray chosen = qgetenv("GLIM_FIRST_JPEG_PHOTO");
+    const QString photo = chosen.isEmpty() ? QStringLiteral(GLIM_TESTDATA_DIR "/coffee-600x400.png")
+                                           : QString::fromLocal8Bit(chosen);
+    QSignalSpy finalImages(GlimObject::instance(), &GlimObject::updateImage);
+    QElapsedTimer clock;
+    clock.start();
+    window->fileHandlerObject()->loadImage(photo);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !finalImages.isEmpty() && !GlimObject::instance()->finalPixmap().isNull(); },
+        120000));
+    const qint64 elapsed = clock.elapsed();
+    std::printf("first final JPEG of %s after %lld ms\n", qPrintable(QFileInfo(photo).fileName()),
+                static_cast<long long>(elapsed));
+    RecordProperty("first_final_jpeg_ms", static_cast<int>(elapsed));
+    EXPECT_FALSE(GlimObject::instance()->finalPixmap().isNull());
 }
 
 } // namespace
