@@ -128,7 +128,8 @@ rm -f "$final"
 xdotool windowfocus --sync "$win" key --clearmodifiers ctrl+s
 sleep 2
 shot 7-save-dialog
-xdotool key --clearmodifiers ctrl+a type "$final"
+dialog=$(waitForWindow "^Save As$") || fail "Save As dialog"
+xdotool windowfocus --sync "$dialog" key --clearmodifiers ctrl+a type "$final"
 xdotool key Return
 for _ in $(seq 1 100); do
     [ -s "$final" ] && break
