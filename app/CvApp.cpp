@@ -147,6 +147,18 @@ void CvApp::openImage(const QString &path)
         opener(path);
 }
 
+QString CvApp::outputNameSuffix()
+{
+    return tr("Voduzev",
+              "String added to the original filename to construct the default name of the output "
+              "file");
+}
+
+QString CvApp::outputFileFilter()
+{
+    return QStringLiteral("%1 %2").arg(QStringLiteral("JPEG"), QStringLiteral("(*.jpg)"));
+}
+
 void CvApp::setMainWindowFactory(MainWindowFactory factory)
 {
     mainWindowFactory() = std::move(factory);

@@ -124,6 +124,12 @@ public:
     /// Opens the news page in the web browser.
     void openNewsPage();
 
+    /// What Save As adds to the source image's base name for the proposed output name:
+    /// "Voduzev" (translated).
+    static QString outputNameSuffix();
+    /// The one filter of the output file dialog: "JPEG (*.jpg)".
+    static QString outputFileFilter();
+
     /// The main-window builder and the image opener of the program (installed once, before run).
     static void setMainWindowFactory(MainWindowFactory factory);
     static void setImageOpener(ImageOpener opener);

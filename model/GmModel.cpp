@@ -5,11 +5,14 @@
 #include "model/BrushSettings.h"
 #include "model/CvSourceImage.h"
 #include "model/GmStatusArray.h"
+#include "model/NyCmdAutoFill.h"
 #include "model/NyCmdBeginSession.h"
 #include "model/NyCmdClearUndoRedo.h"
 #include "model/NyCmdDeleteStatusImage.h"
+#include "model/NyCmdDespeckleSelection.h"
 #include "model/NyCmdEndSession.h"
 #include "model/NyCmdFinish.h"
+#include "model/NyCmdGenerateMask.h"
 #include "model/NyCmdInit.h"
 #include "model/NyCmdNewStatusImage.h"
 #include "model/NyCmdNumAvailableUndoRedo.h"
@@ -20,6 +23,7 @@
 #include "model/SegmentationStuff.h"
 #include "model/ShellServices.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -131,6 +135,61 @@ void GmModel::clearZoomRect()
 bool GmModel::isUntouched() const
 {
     return (statusArray_->statusesPresent() & userMarks) == 0;
+}
+
+void GmModel::cleanMask(int statusMask)
+{
+    submit(new NyCmdDespeckleSelection(this, statusMask));
+}
+
+void GmModel::cleanLastSelection()
+{
+    cleanMask(0);
+}
+
+QAction *GmModel::autoFillPatchWithKeepAction()
+{
+    if (!patchKeepAction_) {
+        patchKeepAction_
+            = new QAction(tr("Auto-Fill Patch with &Keep"), QCoreApplication::instance());
+        patchKeepAction_->setShortcut(QKeySequence(tr("Ctrl+Shift+K")));
+        connect(patchKeepAction_, &QObject::destroyed, this, [this] { patchKeepAction_ = nullptr; });
+    }
+    return patchKeepAction_;
+}
+
+QAction *GmModel::autoFillPatchWithDeleteAction()
+{
+    if (!patchDeleteAction_) {
+        patchDeleteAction_
+            = new QAction(tr("Auto-Fill Patch with &Delete"), QCoreApplication::instance());
+        patchDeleteAction_->setShortcut(QKeySequence(tr("Ctrl+Shift+D")));
+        connect(patchDeleteAction_, &QObject::destroyed, this,
+                [this] { patchDeleteAction_ = nullptr; });
+    }
+    return patchDeleteAction_;
+}
+
+void GmModel::autoFillImageSlot()
+{
+    submit(new NyCmdAutoFill(this, NyCmdAutoFill::FindOut, blendingStuff_->options.autoBlueWidthF_));
+}
+
+void GmModel::autoFillImageWithKeepSlot()
+{
+    submit(new NyCmdAutoFill(this, NyCmdAutoFill::DeleteMarked,
+                             blendingStuff_->options.autoBlueWidthF_));
+}
+
+void GmModel::autoFillImageWithDeleteSlot()
+{
+    submit(new NyCmdAutoFill(this, NyCmdAutoFill::KeepMarked,
+                             blendingStuff_->options.autoBlueWidthF_));
+}
+
+void GmModel::generateMaskSlot()
+{
+    submit(new NyCmdGenerateMask(this));
 }
 
 void GmModel::signalDirtyImageSlot()

@@ -2,6 +2,7 @@
 
 #include "engine/interface/NyEngine.h"
 #include "model/ImagePointF.h"
+#include "model/GmRegion.h"
 #include "model/ImageRectF.h"
 
 #include <QList>
@@ -18,6 +19,7 @@ class GmStatusArray;
 class GmTool;
 class QCursor;
 class QImage;
+class QAction;
 class Rectangle;
 
 /// The one document of the masking workspace and the hub of its change notifications.
@@ -43,6 +45,10 @@ public:
         DirtyHandles = 2 ///< grown by 4.5 screen pixels on every side (handles)
     };
     Q_ENUM(DirtyHint)
+
+    /// Whether an active-region change lasts (a committed patch) or is passing (a preview).
+    enum Permanence { Temporary = 0, Permanent = 1 };
+    Q_ENUM(Permanence)
 
     /// The largest pixel count the engine is given at working resolution 1.
     static constexpr unsigned maxWorkingPixels = 4000000;
@@ -152,7 +158,20 @@ public:
     /// that no image is shown. True.
     bool closeImage();
 
+    /// Asks the engine to fill small holes in the marks of the statuses in `statusMask` (2 keep,
+    /// 4 delete, 8 blend, 14 all three); the engine cleans the latest status edit.
+    void cleanMask(int statusMask);
+    /// Asks the engine to fill small holes in the marks of the last brush stroke (mask 0).
+    void cleanLastSelection();
+    /// The patch actions "Auto-Fill Patch with &Keep" and "Auto-Fill Patch with &Delete": made on
+    /// first use, owned by the application object, connected to nothing (this product has no
+    /// patches). The main window takes their shortcuts away.
+    QAction *autoFillPatchWithKeepAction();
+    QAction *autoFillPatchWithDeleteAction();
+
 signals:
+    /// The region edits are limited to; always null in this product.
+    void activeRegionChanged(GmRegion *region, GmModel::Permanence permanence);
     void tellImageChanged(const CvSourceImage *image);
     void statusImageChanged(const QImage *image);
     void rectDirty(ImageRectF rect, GmModel::DirtyHint hint);
@@ -179,6 +198,13 @@ public slots:
     /// cursor and comes back on `closureComplete()`. Then it rebuilds the working-resolution
     /// image and submits the status-image and session-begin commands.
     void openSession();
+    /// Each submits one whole-image auto-fill (modes 0, 4 and 2: plain, with Keep, with Delete)
+    /// with the image's blend width.
+    void autoFillImageSlot();
+    void autoFillImageWithKeepSlot();
+    void autoFillImageWithDeleteSlot();
+    /// Submits a whole-image cut-out.
+    void generateMaskSlot();
 
 private:
     friend class GmBrushing;
@@ -205,4 +231,6 @@ private:
     QMetaObject::Connection statusCutoutConnection_;
     QMetaObject::Connection blendRatioCutoutConnection_;
     QMetaObject::Connection closureConnection_;
+    QAction *patchKeepAction_ = nullptr;
+    QAction *patchDeleteAction_ = nullptr;
 };

@@ -13,7 +13,7 @@ packages=(
     libbenchmark-dev
     clang libclang-rt-dev
     ccache
-    xvfb xauth
+    xvfb xauth xdotool
     imagemagick
     linux-perf valgrind
 )

@@ -69,6 +69,7 @@ GmTool::GmTool(const QString &name, const QIcon &icon, const QString &shortcut,
     GmModel &model = GmModel::instance();
     connect(&model, &GmModel::tellImageChanged, this, &GmTool::setEnabledSlot);
     connect(&model, &GmModel::smegChanged, this, &GmTool::setEnabledSlot);
+    connect(&model, &GmModel::activeRegionChanged, this, &GmTool::setEnabledSlot);
     if (NymaskThread *queue = NymaskThread::instance())
         connect(queue, &NymaskThread::stateChanged, this, &GmTool::setEnabledSlot);
     if (ImageView *view = shellImageView())

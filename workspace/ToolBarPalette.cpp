@@ -55,7 +55,9 @@ void ToolBarPalette::viewChanged(ImageView::ViewTab tab)
         if (!(entry->tabs & tab))
             continue;
         insertEntry(*entry);
-        if (!candidate && entry->action->isEnabled())
+        // Only tool actions (checkable) are picked: a command such as Save or Undo on the bar
+        // must not run because a tab was shown.
+        if (!candidate && entry->action->isEnabled() && entry->action->isCheckable())
             candidate = entry->action;
     }
 
