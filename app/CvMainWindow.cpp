@@ -7,6 +7,7 @@
 #include "app/ProductInfo.h"
 #include "app/VendorInfo.h"
 #include "app/WebBrowser.h"
+#include "compose/BackgroundTool.h"
 #include "compose/CompressTool.h"
 #include "compose/FinalImageWidget.h"
 #include "compose/GlimPanTool.h"
@@ -175,7 +176,7 @@ CvMainWindow::CvMainWindow()
 
     restoreWindowState();
     if (launchMode() == CvApp::ControlFileLaunch && GasPipe::instance())
-        GasPipe::instance()->read();
+        rereadControlFile();
     openStartUpImage();
     checkProblemReports(this);
     if (CvApp *app = CvApp::instance()) {
@@ -197,10 +198,10 @@ CvMainWindow::~CvMainWindow()
     // The composition tools first: they work on the composition view, a child of this window.
     // (They belong to no one else either, so the window deletes them too.)
     const QList<GmTool *> tools {
-        composeZoomTool,   composePanTool,  compressTool,   logoTool,         highlightTool,
-        shadowTool,        sharpenTool,     imageSizeTool,  edgeBlendingTool, edgeFindingTool,
-        deleteExactTool,   deleteLocalTool, blendExactTool, panTool,          eraseExactTool,
-        previewCutoutTool, zoomTool,        noTool};
+        composeZoomTool, composePanTool,    compressTool,    logoTool,       highlightTool,
+        shadowTool,      sharpenTool,       imageSizeTool,   backgroundTool, edgeBlendingTool,
+        edgeFindingTool, deleteExactTool,   deleteLocalTool, blendExactTool, panTool,
+        eraseExactTool,  previewCutoutTool, zoomTool,        noTool};
     for (GmTool *tool : tools)
         delete tool;
     // A window closed through its own close sequence has handed the queue to deleteLater; one
@@ -540,6 +541,7 @@ void CvMainWindow::createTools()
     deleteLocalTool = new DeleteLocalTool(group, brushMenu, toolOptions);
     panTool = new PanTool(group, viewMenu, toolOptions);
     zoomTool = new ZoomTool(group, viewMenu, toolOptions);
+    backgroundTool = new BackgroundTool(group, toolOptions, composeView);
     imageSizeTool = new ImageSizeTool(group, toolOptions, composeView);
     sharpenTool = new SharpenImageTool(group, toolOptions, composeView);
     shadowTool = new ShadowTool(group, toolOptions, composeView);
@@ -554,6 +556,8 @@ void CvMainWindow::createTools()
     connect(sharpenTool, &SharpenImageTool::imageSharpened, highlightTool,
             &HighlightBrushTool::imageSharpened);
     connect(view, &ImageView::viewTabChanged, shadowTool, &ShadowTool::viewTabChangedSlot);
+    connect(backgroundTool, &BackgroundTool::backgroundPixmapChanged, imageSizeTool,
+            &ImageSizeTool::backgroundImageChangedSlot);
 
     createToolPalette();
 
@@ -601,6 +605,7 @@ void CvMainWindow::createToolPalette()
     addTool(edgeBlendingTool);
     addTool(panTool, tr("Navigation"));
     addTool(zoomTool);
+    addTool(backgroundTool);
     addTool(imageSizeTool);
     addTool(sharpenTool);
     addTool(shadowTool);
@@ -626,6 +631,17 @@ void CvMainWindow::connectZoom()
             &ZoomTool::setZoomSliderValue);
     connect(zoomTool, &ZoomTool::zoomSliderChanged, navigatorWindow,
             &NavigatorWindow::syncBoxFromSliderSlot);
+}
+
+void CvMainWindow::rereadControlFile()
+{
+    // Start-up read the file already and ended the run if it could not. Should it have gone
+    // since, the paths read then still hold; an exception must not leave a half-made window.
+    try {
+        GasPipe::instance()->read();
+    } catch (const ControlFileError &error) {
+        qWarning("%s", error.what());
+    }
 }
 
 void CvMainWindow::openStartUpImage()

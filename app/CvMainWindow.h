@@ -28,6 +28,7 @@ class GlimPanTool;
 class GlimWidget;
 class GlimZoomTool;
 class HighlightBrushTool;
+class BackgroundTool;
 class ImageSizeTool;
 class ImportLogoTool;
 class NavigatorWindow;
@@ -159,6 +160,7 @@ private:
     void createTools();
     void createToolPalette();
     void connectZoom();
+    void rereadControlFile();
     void openStartUpImage();
     void updateFileActions(const CvSourceImage *image);
     void showWelcomeTip();
@@ -247,6 +249,7 @@ private:
     DeleteLocalTool *deleteLocalTool = nullptr;
     PanTool *panTool = nullptr;
     ZoomTool *zoomTool = nullptr;
+    BackgroundTool *backgroundTool = nullptr;
     ImageSizeTool *imageSizeTool = nullptr;
     SharpenImageTool *sharpenTool = nullptr;
     ShadowTool *shadowTool = nullptr;

@@ -1,6 +1,7 @@
 #include "app/MainWindowFixture.h"
 
 #include "app/FileHandler.h"
+#include "app/GasPipe.h"
 #include "compose/GlimObject.h"
 #include "model/CvSourceImage.h"
 #include "model/GmStatusArray.h"
@@ -22,6 +23,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <atomic>
@@ -54,6 +56,26 @@ private:
 class CvMainWindowTest : public MainWindowFixture
 {
 };
+
+/// The window reads the control file again; one removed since start-up leaves the paths read
+/// then and a whole window (an exception out of the constructor would strand its tools).
+TEST_F(CvMainWindowTest, AControlFileGoneSinceStartUpLeavesTheWindowWhole)
+{
+    {
+        QTemporaryDir run;
+        ASSERT_TRUE(run.isValid());
+        QFile control(run.filePath("job.xml"));
+        ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+        control.write(
+            R"(<job><in id="imageIn" src="in.png"/><out id="imageOut" src="out.png"/></job>)");
+        control.close();
+        ASSERT_TRUE(GasPipe::create(control.fileName())->read());
+    }
+    EXPECT_NO_THROW(makeWindow(CvApp::ControlFileLaunch));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(GasPipe::imageOutPath().endsWith("/out.png"));
+    EXPECT_TRUE(action("&Save and Apply"));
+}
 
 struct ModeCase
 {
@@ -159,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ToolKeys,
     ::testing::Values(
         KeyCase {"B", ImageView::Workspace, "Blend Exact Brush"},
-        KeyCase {"S", ImageView::Workspace, ""},
+        KeyCase {"B", ImageView::Compose, "Choose Background"},
+        KeyCase {"B", ImageView::Effects, ""}, KeyCase {"S", ImageView::Workspace, ""},
         KeyCase {"S", ImageView::Compose, "Set Image Size"},
         KeyCase {"S", ImageView::Effects, "Apply Shadow"}, KeyCase {"S", ImageView::Final, ""},
         KeyCase {"I", ImageView::Workspace, ""}, KeyCase {"I", ImageView::Compose, ""},
@@ -185,7 +208,7 @@ TEST_F(CvMainWindowTest, PaletteShowsEachTabsTools)
                       "Erase Exact Brush", "&Undo", "&Redo", "Edge Finding Options",
                       "Edge Blending Options", "Pan", "Zoom"}));
     showTab(ImageView::Compose);
-    EXPECT_EQ(paletteTexts(), (Texts {"Set Image Size", "Pan", "Zoom"}));
+    EXPECT_EQ(paletteTexts(), (Texts {"Choose Background", "Set Image Size", "Pan", "Zoom"}));
     showTab(ImageView::Effects);
     EXPECT_EQ(
         paletteTexts(),
