@@ -18,6 +18,8 @@
 
 #include "workspace/WorkspaceHarness.h"
 
+#include "bench/BenchPhotos.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,38 +29,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace benchphotos;
+
 namespace {
 
-constexpr int engineWaitMs = 600000;
 constexpr int workerThreads = 8;
 constexpr double millisecondsPerNanosecond = 1e-6;
 constexpr double secondsPerNanosecond = 1e-9;
-
-void silentLog(QtMsgType, const QMessageLogContext &, const QString &) { }
-
-/// The kite as a 16-bit PNG in a temporary folder, made once.
-const QString &kite16()
-{
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString file = dir.filePath(QStringLiteral("kite16.png"));
-        QImage(QStringLiteral(GLIM_TESTDATA_DIR "/kite-2560x1600.jpg"))
-            .convertToFormat(QImage::Format_RGBX64)
-            .save(file);
-        return file;
-    }();
-    return path;
-}
-
-bool drain()
-{
-    return QTest::qWaitFor(
-        [] {
-            const NymaskThread *queue = NymaskThread::instance();
-            return !queue->isBusy() && queue->queuedCount() == 0 && queue->isAccepting();
-        },
-        engineWaitMs);
-}
 
 /// Notes the time of a widget's first paint after `arm`.
 class PaintWatch : public QObject

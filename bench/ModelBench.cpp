@@ -9,6 +9,8 @@
 #include "model/NymaskThread.h"
 #include "model/SegmentationStuff.h"
 
+#include "bench/BenchPhotos.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -19,32 +21,9 @@
 
 #include <memory>
 
+using namespace benchphotos;
+
 namespace {
-
-constexpr int engineWaitMs = 600000;
-
-void silentLog(QtMsgType, const QMessageLogContext &, const QString &) { }
-
-/// The kite as a 16-bit PNG in a temporary folder, made once.
-const QString &kite16()
-{
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString file = dir.filePath(QStringLiteral("kite16.png"));
-        QImage(QStringLiteral(GLIM_TESTDATA_DIR "/kite-2560x1600.jpg"))
-            .convertToFormat(QImage::Format_RGBX64)
-            .save(file);
-        return file;
-    }();
-    return path;
-}
-
-bool drain(NymaskThread &queue)
-{
-    return QTest::qWaitFor(
-        [&queue] { return !queue.isBusy() && queue.queuedCount() == 0 && queue.isAccepting(); },
-        engineWaitMs);
-}
 
 /// The application's wiring for a session: a queue, and the edge panel's analysis request.
 class Session

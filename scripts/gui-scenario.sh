@@ -105,8 +105,11 @@ for i in 1 2 3; do
     shot "$((i + 1))-tab"
 done
 
-# A 1200 x 900 canvas through the Set Image Size tool's fields on "2. Compose Picture".
+# A 1200 x 900 canvas through the Set Image Size tool's fields on "2. Compose Picture"; "S"
+# picks that tool there (the tab opens on Choose Background).
 showTab 1
+xdotool windowfocus --sync "$win" key --clearmodifiers s
+sleep 1
 typeInto() {
     xdotool mousemove "$((wx + $1))" "$((wy + $2))" click --repeat 3 1
     sleep 0.2
@@ -123,13 +126,15 @@ sleep "${SCENARIO_FINAL_WAIT:-4}"
 shot 6-final-1200x900
 
 # Ctrl+S on the final tab: the Save As dialog proposes rocketVoduzev; the typed path is taken.
-final="$out/final-rocket.jpg"
+final="$(realpath "$out")/final-rocket.jpg"
 rm -f "$final"
 xdotool windowfocus --sync "$win" key --clearmodifiers ctrl+s
 sleep 2
 shot 7-save-dialog
 dialog=$(waitForWindow "^Save As$") || fail "Save As dialog"
 xdotool windowfocus --sync "$dialog" key --clearmodifiers ctrl+a type "$final"
+sleep 1
+shot 7-save-dialog-typed
 xdotool key Return
 for _ in $(seq 1 100); do
     [ -s "$final" ] && break
