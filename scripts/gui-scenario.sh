@@ -117,8 +117,11 @@ typeInto() {
     xdotool key Return
     sleep 0.5
 }
-typeInto 533 24 1200
-typeInto 664 24 900
+# The free shape first (the fourth shape button): portrait and landscape bind the two sides.
+xdotool mousemove "$((wx + 447))" "$((wy + 43))" click 1
+sleep 0.5
+typeInto 528 43 1200
+typeInto 659 43 900
 sleep 2
 shot 5-canvas-1200x900
 showTab 3
