@@ -5,6 +5,7 @@
 #include "workspace/HelpText.h"
 #include "workspace/Pictures.h"
 #include "workspace/SignalBlocker.h"
+#include "workspace/ZoomOptionsPage.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -70,40 +71,12 @@ GlimZoomTool::~GlimZoomTool()
 
 QWidget *GlimZoomTool::buildOptionsWidget()
 {
-    auto *page = new QWidget;
-    auto *layout = new QHBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    auto *actual = new QPushButton(tr("Actual Pixels"));
-    actual->setToolTip(tr("Show image with no zoom"));
-    actual->setWhatsThis(tr("<p><b>Actual Pixels</b></p><p>Shows your image in its original "
-                            "form, with no zoom.</p>")
-                         + learnMore());
-    connect(actual, &QPushButton::clicked, this, &GlimZoomTool::actualPixelsSignal);
-    layout->addWidget(actual);
-
-    auto *fit = new QPushButton(tr("Fit Screen"));
-    fit->setToolTip(tr("Fit image on screen"));
-    fit->setWhatsThis(tr("<p><b>Fit Screen</b></p><p>Adjusts the size of your image, "
-                         "automatically, to fit on your screen.</p>")
-                      + learnMore());
-    connect(fit, &QPushButton::clicked, this, &GlimZoomTool::fitScreenSignal);
-    layout->addWidget(fit);
-
-    layout->addWidget(new QLabel(tr("Zoom level:")));
-
-    slider = new QSlider(Qt::Horizontal);
-    slider->setMinimumWidth(sliderMinimumWidth);
-    slider->setRange(sliderMinimum, sliderMaximum);
-    slider->setValue(0);
-    slider->setToolTip(tr("Adjust zoom level"));
-    slider->setWhatsThis(tr("<p><b>Zoom Level</b></p><p>Drag the slider to adjust the zooming; "
-                            "left to zoom out, right to zoom in.</p>")
-                         + learnMore());
+    const ZoomOptionsPage options(tr("Fit image on screen"), 0);
+    connect(options.actualPixels, &QPushButton::clicked, this, &GlimZoomTool::actualPixelsSignal);
+    connect(options.fitScreen, &QPushButton::clicked, this, &GlimZoomTool::fitScreenSignal);
+    slider = options.slider;
     connect(slider, &QSlider::valueChanged, this, &GlimZoomTool::zoomSliderChangedSlot);
-    layout->addWidget(slider);
-    layout->addStretch(1);
-    return page;
+    return options.page;
 }
 
 QCursor GlimZoomTool::cursor() const

@@ -5,6 +5,7 @@
 #include "workspace/HelpText.h"
 #include "workspace/Pictures.h"
 #include "workspace/SignalBlocker.h"
+#include "workspace/ZoomOptionsPage.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -65,40 +66,12 @@ ZoomTool::~ZoomTool()
 
 QWidget *ZoomTool::buildOptionsWidget()
 {
-    auto *page = new QWidget;
-    auto *layout = new QHBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    auto *actual = new QPushButton(tr("Actual Pixels"));
-    actual->setToolTip(tr("Show image with no zoom"));
-    actual->setWhatsThis(tr("<p><b>Actual Pixels</b></p><p>Shows your image in its original "
-                            "form, with no zoom.</p>")
-                         + learnMore());
-    connect(actual, &QPushButton::clicked, this, &ZoomTool::actualPixelsSignal);
-    layout->addWidget(actual);
-
-    auto *fit = new QPushButton(tr("Fit Screen"));
-    fit->setToolTip(tr("Zoom to fit image on screen"));
-    fit->setWhatsThis(tr("<p><b>Fit Screen</b></p><p>Adjusts the size of your image, "
-                         "automatically, to fit on your screen.</p>")
-                      + learnMore());
-    connect(fit, &QPushButton::clicked, this, &ZoomTool::fitScreenSignal);
-    layout->addWidget(fit);
-
-    layout->addWidget(new QLabel(tr("Zoom level:")));
-
-    slider = new QSlider(Qt::Horizontal);
-    slider->setMinimumWidth(sliderMinimumWidth);
-    slider->setRange(sliderMinimum, sliderMaximum);
-    slider->setValue(sliderValue);
-    slider->setToolTip(tr("Adjust zoom level"));
-    slider->setWhatsThis(tr("<p><b>Zoom Level</b></p><p>Drag the slider to adjust the zooming; "
-                            "left to zoom out, right to zoom in.</p>")
-                         + learnMore());
+    const ZoomOptionsPage options(tr("Zoom to fit image on screen"), sliderValue);
+    connect(options.actualPixels, &QPushButton::clicked, this, &ZoomTool::actualPixelsSignal);
+    connect(options.fitScreen, &QPushButton::clicked, this, &ZoomTool::fitScreenSignal);
+    slider = options.slider;
     connect(slider, &QSlider::valueChanged, this, &ZoomTool::zoomSliderChanged);
-    layout->addWidget(slider);
-    layout->addStretch(1);
-    return page;
+    return options.page;
 }
 
 QCursor ZoomTool::cursor() const
