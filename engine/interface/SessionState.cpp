@@ -5,9 +5,18 @@
 #include "engine/interface/FaultInjection.h"
 #include "engine/interface/NumericConversion.h"
 #include "engine/interface/RegionVote.h"
+#include "engine/interface/NyExCancel.h"
 #include "engine/interface/Variables.h"
+#include "engine/interface/XuUI.h"
+#include "platform/ProcessorCount.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace classification {
 
@@ -21,6 +30,70 @@ namespace {
 // The selection arrays carry a one-pixel frame so that neighbour walks need no bounds tests.
 const Rect oneFrame(Index2(0, 0), Index2(1, 1));
 constexpr unsigned char frameValue = 1;
+
+/// The progress sink of work that runs beside the reporting thread: it passes nothing on to the
+/// host, whose callback must not be called from two threads at once, and turns a stop request
+/// into NyExCancel at the work's next report.
+class StopRelay : public tessel::utility::XuUI
+{
+public:
+    void requestStop() { stop_ = true; }
+    void report(float, const std::string &) override
+    {
+        if (stop_.load())
+            throw NyExCancel();
+    }
+
+private:
+    std::atomic<bool> stop_ {false};
+};
+
+/// Runs `work` on a thread of its own from construction until join(). When no thread can be
+/// started, join() runs the work on the calling thread instead, so the result is the same.
+class BesideTask
+{
+public:
+    template<class Work> explicit BesideTask(Work work) : work_(std::move(work))
+    {
+        try {
+            thread_ = std::thread([this] { runCapturing(); });
+        } catch (const std::system_error &) {
+            // Left to join(), on the calling thread.
+        }
+    }
+    ~BesideTask()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    BesideTask(const BesideTask &) = delete;
+    BesideTask &operator=(const BesideTask &) = delete;
+
+    /// Waits for the work and rethrows what it threw.
+    void join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        else
+            runCapturing();
+        if (failure_)
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    void runCapturing()
+    {
+        try {
+            work_();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    std::function<void()> work_;
+    std::thread thread_;
+    std::exception_ptr failure_;
+};
 
 } // namespace
 
@@ -67,10 +140,35 @@ void SessionState::invalidateFeatures()
 void SessionState::runAnalysis(ProgressScope scope)
 {
     computeFeatures(scope.subScope(0.1f));
-    colourClasses.classify(scope.subScope(0.3f));
 
+    // The colour classification and the segmentation only read the feature image and each writes
+    // only its own state, so the classification runs on a thread of its own while the
+    // segmentation keeps the worker pool busy: its level-0 flood is sequential and would otherwise
+    // hold up the whole analysis. Its progress is the segmentation's, which reports for both.
+    // With one processor the two run one after the other, on the calling thread.
     const int labelRuns = segmentation.stageRunCount(Segmentation<6, 0>::Stage::Labels);
-    segmentation.update(scope.subScope(0.9f));
+    if (colourClasses.isClassified()) {
+        segmentation.update(scope.subScope(0.9f));
+    } else if (platform::ProcessorCount::get() < 2) {
+        colourClasses.classify(scope.subScope(0.3f));
+        segmentation.update(scope.subScope(0.9f));
+    } else {
+        StopRelay stopRelay;
+        BesideTask classification(
+            [this, &stopRelay] { colourClasses.classify(ProgressScope(&stopRelay, 0.0f, 1.0f)); });
+        try {
+            segmentation.update(scope.subScope(0.9f));
+        } catch (...) {
+            // The segmentation's failure is the one to report; the classification only stops.
+            stopRelay.requestStop();
+            try {
+                classification.join();
+            } catch (...) {
+            }
+            throw;
+        }
+        classification.join();
+    }
     // Region evaluation rewrites the watershed labels in place, so it runs only on labels the
     // update has just made; otherwise the fine labels already hold the regions.
     const bool freshLabels =
