@@ -45,7 +45,9 @@ void scanNeighbourPairs(const tessel::utility::Rect &domain, PairOperation &&pai
 /// the domain are not written, and no value outside the domain joins a component.
 ///
 /// Both arrays must cover the domain (std::out_of_range otherwise, nothing written) and must not
-/// share storage; std::bad_alloc when memory runs out. Runs on the calling thread.
+/// share storage; std::bad_alloc when memory runs out. Bands of rows are labelled on the worker
+/// pool and then joined; the numbers do not depend on the number of threads. Call it from one
+/// thread.
 void labelComponents(tessel::utility::IntArray labels, const tessel::utility::IntArray &values,
                      const tessel::utility::Rect &domain, int &counter);
 

@@ -50,7 +50,13 @@ public:
     /// onBorder is true on the outermost ring of the domain.
     template<class Visit> void forEachElement(Visit visit) const
     {
-        for (int r = 0; r < rows_; ++r) {
+        forEachElementInRows(0, rows_, visit);
+    }
+
+    /// As forEachElement, for the grid's rows first .. end - 1 only (0-based).
+    template<class Visit> void forEachElementInRows(int first, int end, Visit visit) const
+    {
+        for (int r = first; r < end; ++r) {
             const bool borderRow = r == 0 || r == rows_ - 1;
             int element = r * rowStride_;
             for (int c = 0; c < columns_; ++c, element += columnStride_)

@@ -1,7 +1,11 @@
 #include "engine/watershed/Watershed.h"
 
+#include "engine/classification/Bands.h"
+
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 using tessel::utility::Index2;
@@ -15,6 +19,8 @@ namespace {
 
 constexpr int byteLevels = 256;
 constexpr int highestByte = byteLevels - 1;
+/// Rows per band of the seed sort.
+constexpr int kSeedBandRows = 64;
 
 // Every path starts at a seed or marker whose level is a byte, so no priority exceeds 255 and a
 // flooding level of 255 or more never bounds a path. Clamping the offset there keeps level +
@@ -82,35 +88,71 @@ void runFlood(Flood &flood, const std::vector<int> &seeds, ProgressScope &scope)
     }
 }
 
+/// Calls work(begin, end) for bands of the grid's rows, on the worker pool unless one band holds
+/// them all (small floods, such as those of a brush stroke, then start no threads).
+template<class Work> void forRowBands(const FloodGrid &grid, Work work)
+{
+    if (grid.rows() <= kSeedBandRows)
+        work(0, grid.rows());
+    else
+        runInBands(
+            0, grid.rows() - 1, kSeedBandRows, [](int, int) {}, work);
+}
+
 /// The grid's -1 pixels, highest level byte first, equal levels in storage order (a counting
 /// sort). Throws std::invalid_argument when one lies on the outermost ring, since the floods
 /// step to neighbours without bounds checks. `highest` receives the highest level, or -1.
+///
+/// Bands of rows are counted and then scattered on the worker pool: each band's pixels of a
+/// level go right after those of the bands above it, so the order is the one a single pass
+/// over the grid gives.
 std::vector<int> gridSeeds(const FloodGrid &grid, int levelByte, int &highest)
 {
-    std::array<std::size_t, byteLevels> counts {};
-    grid.forEachElement([&](int element, bool onBorder) {
-        if (grid.label(element) != -1)
-            return;
-        if (onBorder)
-            throw std::invalid_argument(
-                "watershed: a pixel to be flooded lies on the border of the label image");
-        ++counts[grid.level(element, levelByte)];
-    });
+    using LevelCounts = std::array<std::size_t, byteLevels>;
+    const int bandCount = grid.rows() == 0 ? 0 : (grid.rows() - 1) / kSeedBandRows + 1;
+    const auto inRows = [&](int begin, int end, auto visit) {
+        grid.forEachElementInRows(begin, end, [&](int element, bool onBorder) {
+            if (grid.label(element) == -1)
+                visit(element, onBorder);
+        });
+    };
 
+    // 1. Every band counts its seeds per level.
+    std::vector<LevelCounts> bandCounts(std::size_t(bandCount), LevelCounts {});
+    std::atomic<bool> seedOnBorder {false};
+    forRowBands(grid, [&](int begin, int end) {
+        LevelCounts &counts = bandCounts[std::size_t(begin / kSeedBandRows)];
+        inRows(begin, end, [&](int element, bool onBorder) {
+            if (onBorder)
+                seedOnBorder = true;
+            ++counts[grid.level(element, levelByte)];
+        });
+    });
+    if (seedOnBorder)
+        throw std::invalid_argument(
+            "watershed: a pixel to be flooded lies on the border of the label image");
+
+    // 2. Where each band's seeds of each level start: levels from the highest down, bands in
+    //    row order within a level.
     highest = -1;
-    std::array<std::size_t, byteLevels> start {};
+    std::vector<LevelCounts> bandStarts(std::size_t(bandCount), LevelCounts {});
     std::size_t total = 0;
     for (int level = highestByte; level >= 0; --level) {
-        if (counts[level] != 0 && highest < 0)
-            highest = level;
-        start[level] = total;
-        total += counts[level];
+        for (std::size_t band = 0; band < bandCounts.size(); ++band) {
+            const std::size_t count = bandCounts[band][std::size_t(level)];
+            if (count != 0 && highest < 0)
+                highest = level;
+            bandStarts[band][std::size_t(level)] = total;
+            total += count;
+        }
     }
 
+    // 3. Every band writes its seeds into its own places.
     std::vector<int> seeds(total);
-    grid.forEachElement([&](int element, bool) {
-        if (grid.label(element) == -1)
-            seeds[start[grid.level(element, levelByte)]++] = element;
+    forRowBands(grid, [&](int begin, int end) {
+        LevelCounts &next = bandStarts[std::size_t(begin / kSeedBandRows)];
+        inRows(begin, end,
+               [&](int element, bool) { seeds[next[grid.level(element, levelByte)]++] = element; });
     });
     return seeds;
 }
@@ -499,16 +541,24 @@ private:
     /// labelled pixel.
     static constexpr std::uint16_t kEntered = 0xFFFF;
 
-    static std::vector<Cell> cellsOf(const FloodGrid &grid)
+    /// Filled by bands of rows on the worker pool; the gaps between rows, which no pixel of the
+    /// grid steps to, count as entered.
+    static std::unique_ptr<Cell[]> cellsOf(const FloodGrid &grid)
     {
         if (grid.empty())
             return {};
         const std::size_t span = std::size_t(grid.rows() - 1) * std::size_t(grid.rowStride())
             + std::size_t(grid.columns() - 1) * std::size_t(grid.columnStride()) + 1;
-        std::vector<Cell> cells(span, Cell {kEntered, 0});
-        grid.forEachElement([&](int element, bool) {
-            cells[std::size_t(element)] = Cell {
-                grid.label(element) == -1 ? kNothingWaiting : kEntered, grid.level(element, 1)};
+        std::unique_ptr<Cell[]> cells(new Cell[span]);
+        forRowBands(grid, [&](int begin, int end) {
+            const std::size_t first = std::size_t(begin) * std::size_t(grid.rowStride());
+            const std::size_t last
+                = std::min(span, std::size_t(end) * std::size_t(grid.rowStride()));
+            std::fill(cells.get() + first, cells.get() + last, Cell {kEntered, 0});
+            grid.forEachElementInRows(begin, end, [&](int element, bool) {
+                cells[std::size_t(element)] = Cell {
+                    grid.label(element) == -1 ? kNothingWaiting : kEntered, grid.level(element, 1)};
+            });
         });
         return cells;
     }
@@ -551,7 +601,7 @@ private:
     BucketQueue &queue_;
     int offset_;
     std::array<int, 8> steps_ {};
-    std::vector<Cell> cells_;
+    std::unique_ptr<Cell[]> cells_;
 };
 
 Watershed::BucketFloodState::BucketFloodState(const Pixel3Array &levels, IntArray labels,

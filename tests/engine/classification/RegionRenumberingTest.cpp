@@ -2,10 +2,14 @@
 
 #include "engine/classification/LabelMaps.h"
 #include "engine/interface/XuUI.h"
+#include "platform/ProcessorCount.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -162,3 +166,107 @@ TEST(ScanNeighbourPairs, ReportsOnceAfterRowZero)
 }
 
 } // namespace
+
+namespace {
+
+/// The components by a plain flood fill from each unlabelled pixel in raster order: the numbers
+/// the labelling must give, whatever way it splits the work.
+std::vector<int> floodFilledComponents(const IntArray &values, const Rect &domain, int first)
+{
+    const int rows = domain.ubound(0) - domain.lbound(0) + 1;
+    const int columns = domain.ubound(1) - domain.lbound(1) + 1;
+    std::vector<int> numbers(std::size_t(rows) * std::size_t(columns), -1);
+    const auto at
+        = [&](int r, int c) { return std::size_t(r) * std::size_t(columns) + std::size_t(c); };
+    const auto value
+        = [&](int r, int c) { return values(domain.lbound(0) + r, domain.lbound(1) + c); };
+    int next = first;
+    std::vector<std::pair<int, int>> stack;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (numbers[at(r, c)] != -1)
+                continue;
+            numbers[at(r, c)] = next;
+            stack.assign(1, {r, c});
+            while (!stack.empty()) {
+                const auto [y, x] = stack.back();
+                stack.pop_back();
+                const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+                for (const auto &step : steps) {
+                    const int ny = y + step[0];
+                    const int nx = x + step[1];
+                    if (ny < 0 || ny >= rows || nx < 0 || nx >= columns || numbers[at(ny, nx)] != -1
+                        || value(ny, nx) != value(y, x))
+                        continue;
+                    numbers[at(ny, nx)] = next;
+                    stack.push_back({ny, nx});
+                }
+            }
+            ++next;
+        }
+    return numbers;
+}
+
+struct ManyRowsCase
+{
+    const char *name;
+    int rows;
+    int columns;
+    int distinctValues; ///< few values make components that wind across many rows
+};
+
+class LabelComponentsManyRows : public ::testing::TestWithParam<ManyRowsCase>
+{
+};
+
+} // namespace
+
+// Tall images are labelled in bands of rows on the worker pool; components that cross band
+// borders, leave a band and come back into it (U shapes) or span the whole image must still be
+// one component, numbered in the raster order of their first pixel, for any number of threads.
+TEST_P(LabelComponentsManyRows, MatchAFloodFillForAnyNumberOfThreads)
+{
+    const ManyRowsCase &c = GetParam();
+    const Rect domain(Index2(-3, 2), Index2(-3 + c.rows - 1, 2 + c.columns - 1));
+    IntArray values;
+    tessel::utility::resizeTo(values, Rect(domain.lbound() - 1, domain.ubound() + 1));
+    values = borderValue;
+    std::uint32_t state = 12345;
+    for (int r = domain.lbound(0); r <= domain.ubound(0); ++r)
+        for (int col = domain.lbound(1); col <= domain.ubound(1); ++col) {
+            state = state * 1664525u + 1013904223u;
+            values(r, col) = int((state >> 16) % std::uint32_t(c.distinctValues));
+        }
+    // A frame of one value down the left and right edges and along the bottom: a U through
+    // every band, whose arms meet only in the last row.
+    for (int r = domain.lbound(0); r <= domain.ubound(0); ++r) {
+        values(r, domain.lbound(1)) = 7;
+        values(r, domain.ubound(1)) = 7;
+    }
+    for (int col = domain.lbound(1); col <= domain.ubound(1); ++col)
+        values(domain.ubound(0), col) = 7;
+    const std::vector<int> expected = floodFilledComponents(values, domain, 10);
+
+    for (const int threads : {1, 3, 8}) {
+        platform::ProcessorCount::setOverride(threads);
+        IntArray labels(values.shape());
+        labels.reindexSelf(values.lbound());
+        labels = 99;
+        int counter = 10;
+        labelComponents(labels, values, domain, counter);
+        platform::ProcessorCount::setOverride(0);
+        EXPECT_EQ(valuesIn(labels, domain), expected) << threads << " threads";
+        EXPECT_EQ(counter, *std::max_element(expected.begin(), expected.end()) + 1);
+        EXPECT_EQ(labels(domain.lbound(0) - 1, domain.lbound(1) - 1), 99) << "outside untouched";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, LabelComponentsManyRows,
+                         ::testing::Values(ManyRowsCase {"OneBand", 40, 30, 2},
+                                           ManyRowsCase {"BandBorderExact", 256, 17, 2},
+                                           ManyRowsCase {"ShortLastBand", 300, 23, 2},
+                                           ManyRowsCase {"ManyValues", 520, 41, 5},
+                                           ManyRowsCase {"OneColumn", 400, 1, 2}),
+                         [](const ::testing::TestParamInfo<ManyRowsCase> &info) {
+                             return std::string(info.param.name);
+                         });
