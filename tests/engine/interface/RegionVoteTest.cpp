@@ -1,11 +1,15 @@
 // The majority vote of the partition application on hand-made region and label images.
 
 #include "engine/interface/RegionVote.h"
+#include "platform/ProcessorCount.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <map>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,5 +91,84 @@ INSTANTIATE_TEST_SUITE_P(
                   {huge, huge - 1, huge, 0, huge, 0, 0, huge},
                   {huge, huge, huge, 0, 0, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<VoteCase> &info) { return info.param.name; });
+
+/// The vote as one pass in raster order does it, region by region with a map of counts.
+std::vector<int> votedInOnePass(const IntArray &regions, int regionCount, const IntArray &levels)
+{
+    std::vector<std::map<int, int>> counts(static_cast<std::size_t>(regionCount));
+    std::vector<int> best(static_cast<std::size_t>(regionCount), -1);
+    std::vector<int> bestCount(static_cast<std::size_t>(regionCount), 0);
+    for (int r = 0; r < regions.extent(0); ++r)
+        for (int c = 0; c < regions.extent(1); ++c) {
+            const int region = regions(r, c);
+            if (region < 0 || region >= regionCount || levels(r, c) < 0)
+                continue;
+            const int count = ++counts[std::size_t(region)][levels(r, c)];
+            if (count > bestCount[std::size_t(region)]) {
+                bestCount[std::size_t(region)] = count;
+                best[std::size_t(region)] = levels(r, c);
+            }
+        }
+    std::vector<int> voted;
+    for (int r = 0; r < regions.extent(0); ++r)
+        for (int c = 0; c < regions.extent(1); ++c) {
+            const int region = regions(r, c);
+            const bool known
+                = region >= 0 && region < regionCount && best[std::size_t(region)] >= 0;
+            voted.push_back(known ? best[std::size_t(region)] : levels(r, c));
+        }
+    return voted;
+}
+
+struct TallCase
+{
+    const char *name;
+    int rows;
+    int columns;
+    int regionCount; ///< few regions span many bands; many leave room for only one band
+    int labelCount; ///< two labels tie often, so the order of the bands decides
+};
+
+class RegionVoteTall : public ::testing::TestWithParam<TallCase>
+{
+};
+
+// Tall images count and sort in bands of rows on the worker pool; the majorities, ties included,
+// must come out as one pass in raster order gives them, for any number of threads.
+TEST_P(RegionVoteTall, VotesAsOnePassInRasterOrder)
+{
+    const TallCase &t = GetParam();
+    IntArray regions(t.rows, t.columns);
+    IntArray levels(t.rows, t.columns);
+    std::uint32_t state = 2024;
+    const auto next = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 16) % std::uint32_t(n));
+    };
+    for (int r = 0; r < t.rows; ++r)
+        for (int c = 0; c < t.columns; ++c) {
+            regions(r, c) = next(t.regionCount + 1) - 1; // -1 now and then: outside every region
+            levels(r, c) = next(t.labelCount + 1) - 1; // -1 now and then: unknown to the partition
+        }
+    const std::vector<int> expected = votedInOnePass(regions, t.regionCount, levels);
+
+    for (const int threads : {1, 3, 8}) {
+        platform::ProcessorCount::setOverride(threads);
+        IntArray voted = levels.copy();
+        classification::voteRegionMajorities(regions, t.regionCount, voted,
+                                             tessel::utility::ProgressScope());
+        platform::ProcessorCount::setOverride(0);
+        EXPECT_EQ(valuesOf(voted), expected) << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, RegionVoteTall,
+                         ::testing::Values(TallCase {"FewRegionsManyBands", 700, 9, 3, 2},
+                                           TallCase {"ShortLastBand", 333, 7, 5, 3},
+                                           TallCase {"ManyRegionsOneBand", 200, 10, 1000, 2},
+                                           TallCase {"SomeRegionsSomeBands", 400, 12, 150, 4}),
+                         [](const ::testing::TestParamInfo<TallCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
