@@ -1,6 +1,7 @@
 #include "engine/watershed/Watershed.h"
 
 #include "engine/classification/Bands.h"
+#include "engine/watershed/PackedEntryHeap.h"
 
 #include <algorithm>
 #include <array>
@@ -343,11 +344,10 @@ void Watershed::floodInner(ImageFloodState &state, ProgressScope scope)
 // ---------------------------------------------------------------------------------------------
 // The cell flood
 
-class Watershed::CellFlood
+template<class Queue> class Watershed::CellFlood
 {
 public:
-    CellFlood(LevelMap &map, const CellNeighbours &neighbours, LabelTable &table,
-              EntryHeap<CellQueueEntry> &queue)
+    CellFlood(LevelMap &map, const CellNeighbours &neighbours, LabelTable &table, Queue &queue)
         : map_(map), neighbours_(neighbours), table_(table), queue_(queue)
     {
     }
@@ -397,7 +397,7 @@ private:
     LevelMap &map_;
     const CellNeighbours &neighbours_;
     LabelTable &table_;
-    EntryHeap<CellQueueEntry> &queue_;
+    Queue &queue_;
 };
 
 int Watershed::floodCells(LevelMap &map, LabelTable &table, ProgressScope scope)
@@ -423,9 +423,22 @@ int Watershed::floodCells(LevelMap &map, const CellNeighbours &neighbours, Label
     std::stable_sort(seeds.begin(), seeds.end(),
                      [&map](int a, int b) { return map[a].count > map[b].count; });
 
-    EntryHeap<CellQueueEntry> queue;
-    CellFlood flood(map, neighbours, table, queue);
-    runFlood(flood, seeds, scope);
+    // Priorities are at most half a count and step counts at most the number of cells, so the
+    // queue's order mostly fits one 64-bit key, which the packed heap compares at once; both
+    // heaps give the same order.
+    unsigned highestPriority = 0;
+    for (int cell = 0; cell < map.size(); ++cell)
+        highestPriority = std::max(highestPriority, map[cell].count >> 1);
+    const auto mostSteps = std::uint64_t(map.size());
+    if (PackedEntryHeap<CellQueueEntry>::fits(highestPriority, mostSteps)) {
+        PackedEntryHeap<CellQueueEntry> queue(highestPriority, mostSteps);
+        CellFlood<PackedEntryHeap<CellQueueEntry>> flood(map, neighbours, table, queue);
+        runFlood(flood, seeds, scope);
+    } else {
+        EntryHeap<CellQueueEntry> queue;
+        CellFlood<EntryHeap<CellQueueEntry>> flood(map, neighbours, table, queue);
+        runFlood(flood, seeds, scope);
+    }
     return table.next;
 }
 

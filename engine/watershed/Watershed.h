@@ -30,7 +30,7 @@ namespace classification {
 ///   leave by higher priority, then fewer plateau steps, then fewer path steps (ImageQueue);
 ///   records where basins meet;
 /// - floodCells: the occupied cells of a colour-histogram level (level = count), 12-neighbourhood,
-///   the same order (EntryHeap);
+///   the same order (EntryHeap, or PackedEntryHeap when the order fits a 64-bit key);
 /// - floodBuckets: pixels of a three-byte level image (seed level = byte 0, flooding level =
 ///   byte 1), 8-neighbourhood, one first-in-first-out bucket per priority.
 ///
@@ -119,7 +119,7 @@ public:
 
 private:
     class ImageFlood;
-    class CellFlood;
+    template<class Queue> class CellFlood;
     class BucketFlood;
 };
 

@@ -1,10 +1,13 @@
 #include "engine/watershed/EntryHeap.h"
+#include "engine/watershed/PackedEntryHeap.h"
 #include "engine/watershed/Watershed.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 using classification::EntryHeap;
@@ -77,4 +80,79 @@ TEST(EntryHeap, UnsignedPrioritiesOrderAboveTheIntRange)
     EXPECT_EQ(heap.pop().to, 2);
     EXPECT_EQ(heap.pop().to, 1);
     EXPECT_EQ(heap.pop().to, 3);
+}
+
+namespace {
+
+using classification::PackedEntryHeap;
+using CellEntry = Watershed::CellQueueEntry;
+
+struct PackedCase
+{
+    unsigned seed;
+    unsigned maxPriority;
+    int maxSteps;
+};
+
+class PackedEntryHeapOrder : public ::testing::TestWithParam<PackedCase>
+{
+};
+
+} // namespace
+
+// The packed heap must make the very moves of EntryHeap: the same entries, ties included (told
+// apart by their from and to), leave in the same order for the same pushes and pops.
+TEST_P(PackedEntryHeapOrder, LeavesInExactlyTheOrderOfEntryHeap)
+{
+    const PackedCase &c = GetParam();
+    std::mt19937 random(c.seed);
+    std::uniform_int_distribution<unsigned> priority(0, c.maxPriority);
+    std::uniform_int_distribution<int> steps(0, c.maxSteps), coin(0, 2);
+    EntryHeap<CellEntry> plain;
+    PackedEntryHeap<CellEntry> packed(c.maxPriority, std::uint64_t(c.maxSteps));
+    const auto same = [](const CellEntry &a, const CellEntry &b) {
+        return a.from == b.from && a.to == b.to && a.priority == b.priority
+            && a.plateau == b.plateau && a.path == b.path;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        if (coin(random) != 0 || plain.empty()) {
+            const CellEntry e {i, -i, priority(random), steps(random), steps(random)};
+            plain.push(e);
+            packed.push(e);
+        } else {
+            ASSERT_TRUE(same(plain.top(), packed.top())) << "step " << i;
+            ASSERT_TRUE(same(plain.pop(), packed.pop())) << "step " << i;
+        }
+        ASSERT_EQ(plain.size(), packed.size());
+    }
+    while (!plain.empty())
+        ASSERT_TRUE(same(plain.pop(), packed.pop()));
+    EXPECT_TRUE(packed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, PackedEntryHeapOrder,
+                         ::testing::Values(PackedCase {1u, 3u, 2}, PackedCase {2u, 6u, 4},
+                                           PackedCase {3u, 4000000000u, 3},
+                                           PackedCase {4u, 1u, 2147483647}));
+
+TEST(PackedEntryHeap, BoundsMustFitOneKeyAndEntriesTheBounds)
+{
+    EXPECT_TRUE(PackedEntryHeap<CellEntry>::fits(0xFFFFu, 0xFFFFFFu)); // 16 + 2 * 24 bits
+    EXPECT_FALSE(PackedEntryHeap<CellEntry>::fits(0x1FFFFu, 0xFFFFFFu)); // 17 + 2 * 24 bits
+    EXPECT_TRUE(PackedEntryHeap<CellEntry>::fits(0u, 0xFFFFFFFFu)); // the steps take all 64 bits
+    EXPECT_THROW(PackedEntryHeap<CellEntry>(0x1FFFFu, 0xFFFFFFu), std::invalid_argument);
+
+    PackedEntryHeap<CellEntry> heap(10u, 5u);
+    EXPECT_THROW(heap.push({0, 1, 11u, 0, 0}), std::out_of_range);
+    EXPECT_THROW(heap.push({0, 1, 3u, 6, 6}), std::out_of_range);
+    EXPECT_THROW(heap.push({0, 1, 3u, -1, 0}), std::out_of_range);
+    EXPECT_TRUE(heap.empty());
+
+    PackedEntryHeap<CellEntry> wide(0u, 0xFFFFFFFFu);
+    wide.push({0, 1, 0u, 2147483647, 5});
+    wide.push({0, 2, 0u, 2147483647, 4});
+    EXPECT_EQ(wide.pop().to, 2);
+    const CellEntry last = wide.pop();
+    EXPECT_EQ(last.plateau, 2147483647);
+    EXPECT_EQ(last.path, 5);
 }
