@@ -601,7 +601,10 @@ public:
                 blitz::Array<int, 1>(int(std::min<std::size_t>(remaining_, kMaxBlockBins))));
             next_ = 0;
         }
-        bins.reference(block_(blitz::Range(next_, next_ + count - 1)));
+        // Narrowing in place shares the block without a temporary array (one reference count
+        // update instead of three).
+        bins.reference(block_);
+        bins.slice(0, blitz::Range(next_, next_ + count - 1));
         bins.reindexSelf(blitz::TinyVector<int, 1>(first));
         next_ += count;
         remaining_ -= std::size_t(count);
@@ -651,7 +654,8 @@ public:
             block_ = 0;
             next_ = 0;
         }
-        bins.reference(block_(blitz::Range(next_, next_)));
+        bins.reference(block_);
+        bins.slice(0, blitz::Range(next_, next_));
         bins.reindexSelf(blitz::TinyVector<int, 1>(0));
         ++next_;
     }
