@@ -236,6 +236,31 @@ TEST(Histogram1D, CopiesAreDeep)
     EXPECT_EQ(c.bins.lbound(0), 0);
 }
 
+// Default and finished histograms take their bins from blocks they share with others; each must
+// still own its bins: writing one histogram's bins never shows in another's.
+TEST(Histogram1D, EveryHistogramOwnsItsBins)
+{
+    std::vector<Histogram1D> defaults(300);
+    Seg segmentation;
+    updated(segmentation, testimages::randomFeatures(40, 45, 9u), histogramParameters(4, 0, 1, 1));
+    const Seg::CellHistogramArray &cells = segmentation.cellHistograms();
+    std::vector<Histogram1D *> all;
+    for (Histogram1D &h : defaults)
+        all.push_back(&h);
+    for (int gi = cells.lbound(0); gi <= cells.ubound(0); ++gi)
+        for (int gj = cells.lbound(1); gj <= cells.ubound(1); ++gj)
+            for (int k = 0; k < 6; ++k)
+                all.push_back(const_cast<Histogram1D *>(&cells(gi, gj)(k)));
+
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i]->bins = int(i);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        ASSERT_TRUE(blitz::all(all[i]->bins == int(i))) << "histogram " << i;
+    Histogram1D copy(*all.back());
+    all.back()->bins = -1;
+    EXPECT_TRUE(blitz::all(copy.bins == int(all.size() - 1)));
+}
+
 TEST(MergeHistograms, SameShiftAddsByBinAndZeroesTheGap)
 {
     const Histogram1D a = histogramOf(2, 4, 8, {1, 2, 3});
