@@ -637,6 +637,9 @@ void storeHistogram(const CellRef &cell, BinSlices &slices, Histogram1D &histogr
     histogram.bestValley = -1;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Default histograms
+
 /// Bins of default histograms: one zero bin each, handed out as slices of small shared Blitz
 /// blocks, so that a large array of default histograms neither allocates nor faults in a block per
 /// histogram. Every histogram still has a bin of its own; a block lives as long as any histogram
