@@ -5,21 +5,18 @@
 #include "engine/interface/ProgressScope.h"
 
 #include <array>
-#include <atomic>
 #include <vector>
 
 namespace classification {
 
 template<int Levels, int Variant> class Segmentation;
 
-template<int Levels, int Variant> class HistogramUpdater;
-
 /// The multi-level segmentation of one session's six-channel feature image.
 ///
 /// Only the specialisation <6, 0> exists: one level per feature channel. It is an ordinary class
 /// (a full specialisation), so its member functions live in plain source files, one per stage:
 ///   Segmentation.cpp            object, update() and the stage order
-///   SegmentationHistograms.cpp  stage 1, per-cell channel histograms (worker: HistogramUpdater)
+///   SegmentationHistograms.cpp  stage 1, per-cell channel histograms (items: channel and band)
 ///   SegmentationHills.cpp       stage 2, hills and valleys of every cell histogram
 ///   SegmentationGradient.cpp    stages 3 and 4, gradient image and edge-width map (workers:
 ///                               GradientUpdater; steps: GradientStage, EdgeWidthStage)
@@ -211,23 +208,11 @@ public:
     void setLabelCount(int count) { labelCount_ = count; }
 
 private:
-    friend class HistogramUpdater<6, 0>;
-
-    /// Histogram stage bookkeeping for one run; the pool's mutex guards nextItem and the scope.
-    struct HistogramWork
-    {
-        int nextItem = -1;
-        std::atomic<bool> changed {false};
-        tessel::utility::ProgressScope scope;
-    };
-
     // Stage 1 (SegmentationHistograms.cpp).
+    /// Recomputes the histograms of every channel that is not current, on the worker pool; false
+    /// when all were current. Reports 1/6 .. 6/6 of the stage as the work of each channel (current
+    /// or not) is first handed out, then 1 once all work has finished (may throw NyExCancel).
     bool updateHistograms(tessel::utility::ProgressScope scope);
-    /// The next channel for a histogram worker, or -1 when none is left; runs under the pool's
-    /// mutex and reports the stage's progress as it hands out a channel (may throw NyExCancel).
-    int nextChannel();
-    /// Recomputes channel's histograms in every cell; false when they are current.
-    bool updateChannelHistograms(int channel, tessel::utility::ProgressScope scope);
 
     // Stage 2 (SegmentationHills.cpp).
     /// Rebuilds the hill lists of the channels whose hills are stale, one channel per worker;
@@ -268,7 +253,6 @@ private:
     float byteScale_ = 1.0f;
     /// Hands out the gradient stage's rows; the pool provides mutex and flags.
     GradientBlocks gradientWork_;
-    HistogramWork histogramWork_;
     std::array<int, kStageCount> stageRuns_ {};
 };
 

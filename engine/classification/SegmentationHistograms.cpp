@@ -1,19 +1,22 @@
 // Stage 1 of the segmentation: per-cell, per-channel value histograms, summed over a square window
 // of neighbouring cells.
 //
-// While a channel is computed its histograms live in packed 64-bit storage, so that neither the
-// many merges of the window sums allocate nor large windows of bright cells overflow; only the
-// finished histograms are written into the cell histogram array.
+// The window sums are separable: along the rows of cells, then along the columns. The work runs on
+// the worker pool as items of one channel and one band of cell rows (raw histograms and row sums)
+// and then of one channel and one band of cell columns (column sums and the finished histograms).
+// While they are computed the histograms live in packed 64-bit storage, so that neither the many
+// merges of the window sums allocate nor large windows of bright cells overflow; only the finished
+// histograms are written into the cell histogram array.
 
-#include "engine/classification/HistogramUpdater.h"
+#include "engine/classification/Bands.h"
 #include "engine/classification/Segmentation.h"
-#include "engine/classification/WorkerPool.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace classification {
@@ -173,25 +176,26 @@ struct CellGrid
     }
 };
 
-/// One channel of the feature image as packed bytes, addressed by image (row, column).
+/// One channel of the feature image, read in place (no copy), addressed by image (row, column).
 class ChannelPlane
 {
 public:
     ChannelPlane(const Pixel6Array &features, int channel, const Rect &domain)
-        : lo_(domain.lbound()), columns_(std::max(domain.ubound(1) - domain.lbound(1) + 1, 0))
+        : lo_(domain.lbound()),
+          rowStep_(std::ptrdiff_t(sizeof(tessel::utility::Pixel6)) * features.stride(0)),
+          columnStep_(std::ptrdiff_t(sizeof(tessel::utility::Pixel6)) * features.stride(1))
     {
-        const int rows = std::max(domain.ubound(0) - domain.lbound(0) + 1, 0);
-        values_.resize(std::size_t(rows) * std::size_t(columns_));
-        std::size_t i = 0;
-        for (int y = domain.lbound(0); y <= domain.ubound(0); ++y)
-            for (int x = domain.lbound(1); x <= domain.ubound(1); ++x)
-                values_[i++] = features(y, x)(channel);
+        // An empty domain has no pixel to address; at() is never called for it.
+        if (domain.ubound(0) >= domain.lbound(0) && domain.ubound(1) >= domain.lbound(1))
+            first_ = &features(lo_)(channel);
     }
 
-    const unsigned char *row(int y) const
+    /// Where the value at (y, x) lies; the next value along the row is columnStep() further.
+    const unsigned char *at(int y, int x) const
     {
-        return values_.data() + std::size_t(y - lo_(0)) * std::size_t(columns_) - lo_(1);
+        return first_ + rowStep_ * (y - lo_(0)) + columnStep_ * (x - lo_(1));
     }
+    std::ptrdiff_t columnStep() const { return columnStep_; }
 
     /// Lowest and highest value over rows [y0, y1] and columns [x0, x1] (both non-empty).
     void range(int y0, int y1, int x0, int x1, int &low, int &high) const
@@ -199,18 +203,19 @@ public:
         low = INT_MAX;
         high = INT_MIN;
         for (int y = y0; y <= y1; ++y) {
-            const unsigned char *line = row(y);
-            for (int x = x0; x <= x1; ++x) {
-                low = std::min(low, int(line[x]));
-                high = std::max(high, int(line[x]));
+            const unsigned char *value = at(y, x0);
+            for (int x = x0; x <= x1; ++x, value += columnStep_) {
+                low = std::min(low, int(*value));
+                high = std::max(high, int(*value));
             }
         }
     }
 
 private:
     Index2 lo_;
-    int columns_;
-    std::vector<unsigned char> values_;
+    std::ptrdiff_t rowStep_;
+    std::ptrdiff_t columnStep_;
+    const unsigned char *first_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -327,11 +332,12 @@ void fillBlocks(const ChannelPlane &plane, int y0, int y1, int x0, int x1, const
           };
     const int first = layout.first();
     const int shift = layout.shift;
+    const std::ptrdiff_t step = plane.columnStep();
     for (int y = y0; y < y1; ++y) {
-        const unsigned char *upper = plane.row(y);
-        const unsigned char *lower = plane.row(y + 1);
-        for (int x = x0; x < x1; ++x) {
-            int v[4] = {upper[x], upper[x + 1], lower[x], lower[x + 1]};
+        const unsigned char *upper = plane.at(y, x0);
+        const unsigned char *lower = plane.at(y + 1, x0);
+        for (int x = x0; x < x1; ++x, upper += step, lower += step) {
+            int v[4] = {upper[0], upper[step], lower[0], lower[step]};
             if constexpr (kRange) {
                 const int low = std::min(std::min(v[0], v[1]), std::min(v[2], v[3]));
                 const int high = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
@@ -373,20 +379,21 @@ void fillRawCell(const CellGrid &grid, const ChannelPlane &plane, int gi, int gj
     }
 }
 
+/// The raw histograms of the grid's cell rows [rowBegin, rowEnd) (counted from the grid's first
+/// row), packed row by row.
 PackedHistograms rawHistograms(const CellGrid &grid, const ChannelPlane &plane, Interpolation mode,
-                               int bits)
+                               int bits, const SpreadTables &tables, int rowBegin, int rowEnd)
 {
     std::vector<BinLayout> layouts;
-    layouts.reserve(grid.cellCount());
-    for (int gi = grid.lo(0); gi <= grid.hi(0); ++gi)
+    layouts.reserve(std::size_t(rowEnd - rowBegin) * std::size_t(grid.columns()));
+    for (int gi = grid.lo(0) + rowBegin; gi < grid.lo(0) + rowEnd; ++gi)
         for (int gj = grid.lo(1); gj <= grid.hi(1); ++gj)
             layouts.push_back(rawLayout(grid, plane, gi, gj, bits));
 
     PackedHistograms cells;
     cells.allocate(std::move(layouts));
-    const SpreadTables tables;
     std::size_t cell = 0;
-    for (int gi = grid.lo(0); gi <= grid.hi(0); ++gi)
+    for (int gi = grid.lo(0) + rowBegin; gi < grid.lo(0) + rowEnd; ++gi)
         for (int gj = grid.lo(1); gj <= grid.hi(1); ++gj, ++cell)
             fillRawCell(grid, plane, gi, gj, mode, cells.layout(cell), cells.bins(cell), tables);
     return cells;
@@ -395,18 +402,11 @@ PackedHistograms rawHistograms(const CellGrid &grid, const ChannelPlane &plane, 
 // ---------------------------------------------------------------------------------------------
 // Window sums along one grid axis (running forward and backward merges per block of w cells)
 
-/// The lines of cells along one axis of a row-major grid.
-struct GridLines
+/// Where one cell's histogram lies.
+struct CellRef
 {
-    int lineCount;
-    int length;
-    std::size_t cellStep; ///< between neighbours along a line
-    std::size_t lineStep; ///< between the first cells of neighbouring lines
-
-    std::size_t cell(int line, int k) const
-    {
-        return std::size_t(line) * lineStep + std::size_t(k) * cellStep;
-    }
+    const BinLayout *layout;
+    const Weight *bins;
 };
 
 /// Cells whose whole window fits: [firstValid, lastValid]; the others copy the nearest of them.
@@ -438,10 +438,10 @@ public:
     BinLayout &layout(int k) { return layouts_[std::size_t(k)]; }
     Weight *bins(int k) { return bins_.data() + std::size_t(k) * stride_; }
 
-    void copyFrom(int k, const BinLayout &layout, const Weight *bins)
+    void copyFrom(int k, const CellRef &cell)
     {
-        layouts_[std::size_t(k)] = layout;
-        std::copy(bins, bins + layout.count(), this->bins(k));
+        layouts_[std::size_t(k)] = *cell.layout;
+        std::copy(cell.bins, cell.bins + cell.layout->count(), bins(k));
     }
 
     void mergeFrom(int k, const BinLayout &a, const Weight *aBins, const BinLayout &b,
@@ -457,48 +457,56 @@ private:
     std::vector<Weight> bins_;
 };
 
-PackedHistograms sumAlongLines(const PackedHistograms &in, const GridLines &lines, int overlap,
-                               int bits)
+/// Window sums along the lines [lineBegin, lineEnd), each `length` cells long, of a grid whose
+/// cell k of line l is in(l, k). The result holds those lines only, packed line by line: cell k
+/// of line l is (l - lineBegin) * length + k. Every line is summed on its own.
+template<class Source>
+PackedHistograms sumAlongLines(const Source &in, int lineBegin, int lineEnd, int length,
+                               int overlap, int bits)
 {
-    const WindowSpan span(overlap, lines.length);
+    const WindowSpan span(overlap, length);
     const int w = span.window;
+    auto outCell = [&](int line, int k) {
+        return std::size_t(line - lineBegin) * std::size_t(length) + std::size_t(k);
+    };
 
     // Every window's range is the union of its cells' ranges.
-    std::vector<BinLayout> layouts(in.layouts().size());
-    for (int line = 0; line < lines.lineCount; ++line) {
-        for (int k = 0; k < lines.length; ++k) {
+    std::vector<BinLayout> layouts(std::size_t(lineEnd - lineBegin) * std::size_t(length));
+    for (int line = lineBegin; line < lineEnd; ++line) {
+        for (int k = 0; k < length; ++k) {
             const int s = span.windowStart(k);
-            BinLayout layout = in.layout(lines.cell(line, s));
+            BinLayout layout = *in(line, s).layout;
             for (int m = s + 1; m < s + w; ++m)
-                layout = unionLayout(layout, in.layout(lines.cell(line, m)), bits);
-            layouts[lines.cell(line, k)] = layout;
+                layout = unionLayout(layout, *in(line, m).layout, bits);
+            layouts[outCell(line, k)] = layout;
         }
     }
     PackedHistograms out;
     out.allocate(std::move(layouts));
 
-    RunningMerges forward(lines.length, maxBinCount(bits));
-    RunningMerges backward(lines.length, maxBinCount(bits));
-    for (int line = 0; line < lines.lineCount; ++line) {
-        auto inLayout = [&](int k) -> const BinLayout & { return in.layout(lines.cell(line, k)); };
-        auto inBins = [&](int k) { return in.bins(lines.cell(line, k)); };
-
-        for (int blockStart = 0; blockStart < lines.length; blockStart += w) {
-            const int blockEnd = std::min(blockStart + w, lines.length) - 1;
-            forward.copyFrom(blockStart, inLayout(blockStart), inBins(blockStart));
-            for (int k = blockStart + 1; k <= blockEnd; ++k)
-                forward.mergeFrom(k, forward.layout(k - 1), forward.bins(k - 1), inLayout(k),
-                                  inBins(k), bits);
-            backward.copyFrom(blockEnd, inLayout(blockEnd), inBins(blockEnd));
-            for (int k = blockEnd - 1; k >= blockStart; --k)
-                backward.mergeFrom(k, inLayout(k), inBins(k), backward.layout(k + 1),
+    RunningMerges forward(length, maxBinCount(bits));
+    RunningMerges backward(length, maxBinCount(bits));
+    for (int line = lineBegin; line < lineEnd; ++line) {
+        for (int blockStart = 0; blockStart < length; blockStart += w) {
+            const int blockEnd = std::min(blockStart + w, length) - 1;
+            forward.copyFrom(blockStart, in(line, blockStart));
+            for (int k = blockStart + 1; k <= blockEnd; ++k) {
+                const CellRef cell = in(line, k);
+                forward.mergeFrom(k, forward.layout(k - 1), forward.bins(k - 1), *cell.layout,
+                                  cell.bins, bits);
+            }
+            backward.copyFrom(blockEnd, in(line, blockEnd));
+            for (int k = blockEnd - 1; k >= blockStart; --k) {
+                const CellRef cell = in(line, k);
+                backward.mergeFrom(k, *cell.layout, cell.bins, backward.layout(k + 1),
                                    backward.bins(k + 1), bits);
+            }
         }
 
         for (int k = span.firstValid; k <= span.lastValid; ++k) {
             const int s = k - w / 2;
             const int e = s + w - 1;
-            const std::size_t cell = lines.cell(line, k);
+            const std::size_t cell = outCell(line, k);
             Weight *target = out.bins(cell);
             if (s % w == 0)
                 std::copy(forward.bins(e), forward.bins(e) + out.layout(cell).count(), target);
@@ -506,17 +514,306 @@ PackedHistograms sumAlongLines(const PackedHistograms &in, const GridLines &line
                 mergeInto(backward.layout(s), backward.bins(s), forward.layout(e), forward.bins(e),
                           out.layout(cell), target);
         }
-        for (int k = 0; k < lines.length; ++k) {
+        for (int k = 0; k < length; ++k) {
             if (k >= span.firstValid && k <= span.lastValid)
                 continue;
             const std::size_t source
-                = lines.cell(line, std::clamp(k, span.firstValid, span.lastValid));
+                = outCell(line, std::clamp(k, span.firstValid, span.lastValid));
             std::copy(out.bins(source), out.bins(source) + out.layout(source).count(),
-                      out.bins(lines.cell(line, k)));
+                      out.bins(outCell(line, k)));
         }
     }
     return out;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Bands
+
+/// Splits `lines` grid lines into bands of consecutive lines: about kBandsPerAxis of them, all of
+/// one size but the last, which may be shorter. The split depends on the grid alone, never on the
+/// number of worker threads.
+class BandSplit
+{
+public:
+    static constexpr int kBandsPerAxis = 16;
+
+    explicit BandSplit(int lines)
+        : lines_(lines), bandLines_(std::max((lines + kBandsPerAxis - 1) / kBandsPerAxis, 1))
+    {
+    }
+
+    int count() const { return (lines_ + bandLines_ - 1) / bandLines_; }
+    int begin(int band) const { return band * bandLines_; }
+    int end(int band) const { return std::min(begin(band) + bandLines_, lines_); }
+    int bandOf(int line) const { return line / bandLines_; }
+
+private:
+    int lines_;
+    int bandLines_;
+};
+
+/// One channel's histograms over the whole grid as bands of cell rows, each packed on its own.
+class RowBands
+{
+public:
+    RowBands(int rows, int columns) : split_(rows), columns_(columns), bands_(split_.count()) { }
+
+    const BandSplit &split() const { return split_; }
+    void set(int band, PackedHistograms cells) { bands_[std::size_t(band)] = std::move(cells); }
+
+    /// The cell in grid row `row` and column `column`, both counted from 0.
+    CellRef at(int row, int column) const
+    {
+        const int band = split_.bandOf(row);
+        const PackedHistograms &cells = bands_[std::size_t(band)];
+        const std::size_t cell
+            = std::size_t(row - split_.begin(band)) * std::size_t(columns_) + std::size_t(column);
+        return CellRef {&cells.layout(cell), cells.bins(cell)};
+    }
+
+private:
+    BandSplit split_;
+    int columns_;
+    std::vector<PackedHistograms> bands_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Finished histograms
+
+/// Hands out the bins of finished histograms as slices of a few shared Blitz blocks, so that a
+/// band of cells costs a few allocations instead of one per cell. Each histogram refers to its own
+/// slice only, and a block lives as long as any histogram refers to it.
+class BinSlices
+{
+public:
+    /// The most bins in one block: well inside the int extents of a Blitz array.
+    static constexpr int kMaxBlockBins = 1 << 24;
+
+    /// For histograms with `total` bins together.
+    explicit BinSlices(std::size_t total) : remaining_(total) { }
+
+    /// bins becomes the next `count` bins (count <= remaining), indexed from `first`.
+    void take(blitz::Array<int, 1> &bins, int first, int count)
+    {
+        if (next_ + count > block_.extent(0)) {
+            // A new block even when it has the old one's size: resize() would keep that.
+            block_.reference(
+                blitz::Array<int, 1>(int(std::min<std::size_t>(remaining_, kMaxBlockBins))));
+            next_ = 0;
+        }
+        // Narrowing in place shares the block without a temporary array (one reference count
+        // update instead of three).
+        bins.reference(block_);
+        bins.slice(0, blitz::Range(next_, next_ + count - 1));
+        bins.reindexSelf(blitz::TinyVector<int, 1>(first));
+        next_ += count;
+        remaining_ -= std::size_t(count);
+    }
+
+private:
+    std::size_t remaining_;
+    blitz::Array<int, 1> block_;
+    int next_ = 0;
+};
+
+/// Writes a finished window sum into a cell histogram: the bins become densities per value (the
+/// sums divided by the bin width), and the end bins never drop to zero. The range and shift are
+/// those that setRange gives for the sum's range.
+void storeHistogram(const CellRef &cell, BinSlices &slices, Histogram1D &histogram)
+{
+    const BinLayout &layout = *cell.layout;
+    const int count = layout.count();
+    slices.take(histogram.bins, layout.first(), count);
+    histogram.min = layout.min;
+    histogram.max = layout.max;
+    histogram.shift = layout.shift;
+    int *bins = histogram.bins.data();
+    for (int i = 0; i < count; ++i)
+        bins[i] = int(std::min<Weight>(cell.bins[i] >> layout.shift, INT_MAX));
+    bins[0] = std::max(bins[0], 1);
+    bins[count - 1] = std::max(bins[count - 1], 1);
+    histogram.firstHill = 0;
+    histogram.endHill = 0;
+    histogram.bestValley = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Default histograms
+
+/// Bins of default histograms: one zero bin each, handed out as slices of small shared Blitz
+/// blocks, so that a large array of default histograms neither allocates nor faults in a block per
+/// histogram. Every histogram still has a bin of its own; a block lives as long as any histogram
+/// refers to it. One per thread, so handing out needs no lock.
+class DefaultBins
+{
+public:
+    static constexpr int kBlockBins = 64;
+
+    /// bins becomes one zero bin of its own, bin 0.
+    void take(blitz::Array<int, 1> &bins)
+    {
+        if (next_ == block_.extent(0)) {
+            block_.reference(blitz::Array<int, 1>(kBlockBins));
+            block_ = 0;
+            next_ = 0;
+        }
+        bins.reference(block_);
+        bins.slice(0, blitz::Range(next_, next_));
+        bins.reindexSelf(blitz::TinyVector<int, 1>(0));
+        ++next_;
+    }
+
+private:
+    blitz::Array<int, 1> block_;
+    int next_ = 0;
+};
+
+thread_local DefaultBins defaultBins;
+
+// ---------------------------------------------------------------------------------------------
+// The stage's work items
+
+/// The histograms of the stale channels, computed in two rounds of independent work items, each
+/// writing only its own part: first (channel, band of cell rows) makes the raw histograms of its
+/// rows and sums them along the rows; then (channel, band of cell columns) sums along its columns
+/// and writes the finished histograms of its cells. Every cell's sums are formed exactly as they
+/// would be for the whole grid at once, so neither the bands nor the number of workers change a
+/// result.
+class HistogramRounds
+{
+public:
+    using CellHistogramArray = Segmentation<6, 0>::CellHistogramArray;
+
+    /// `channels`: the channels whose histograms are stale, in the order they are handed out.
+    HistogramRounds(const Pixel6Array &features, const Rect &domain, const Parameters &parameters,
+                    std::vector<int> channels)
+        : features_(features), domain_(domain), grid_(domain, parameters.resolution),
+          mode_(Interpolation(parameters.interpolation)), bits_(parameters.colourBits),
+          overlap_(parameters.overlap), channels_(std::move(channels))
+    {
+        for (std::size_t i = 0; i < channels_.size(); ++i)
+            rowSums_.emplace_back(grid_.rows(), grid_.columns());
+    }
+
+    /// Round one. As the dispenser reaches each of the six channels, stale or not, in the order
+    /// kLevels - 1 .. 0, it reports that channel's share of `scope` (1/6, 2/6, .. 1).
+    void sumRows(ProgressScope &scope)
+    {
+        struct Item
+        {
+            int slot; ///< index into channels_, -1 for a current channel (nothing to do)
+            int band;
+            bool announces; ///< the first item of its channel
+        };
+        std::vector<Item> items;
+        const int bands = BandSplit(grid_.rows()).count();
+        for (int channel = kChannels - 1; channel >= 0; --channel) {
+            const auto stale = std::find(channels_.begin(), channels_.end(), channel);
+            if (stale == channels_.end()) {
+                items.push_back(Item {-1, 0, true});
+                continue;
+            }
+            for (int band = 0; band < bands; ++band)
+                items.push_back(Item {int(stale - channels_.begin()), band, band == 0});
+        }
+
+        int announced = 0;
+        runInBands(
+            0, int(items.size()) - 1, 1,
+            [&](int begin, int end) {
+                for (int i = begin; i < end; ++i)
+                    if (items[std::size_t(i)].announces && scope.sink())
+                        scope.report(float(++announced) / float(kChannels));
+            },
+            [&](int begin, int end) {
+                for (int i = begin; i < end; ++i)
+                    if (items[std::size_t(i)].slot >= 0)
+                        sumRowBand(items[std::size_t(i)].slot, items[std::size_t(i)].band);
+            });
+    }
+
+    /// Round two: writes channel k's histograms of every cell into cells(gi, gj)(k).
+    void sumColumnsInto(CellHistogramArray &cells)
+    {
+        const int bands = BandSplit(grid_.columns()).count();
+        const int itemCount = int(channels_.size()) * bands;
+        runInBands(
+            0, itemCount - 1, 1, [](int, int) {},
+            [&](int begin, int end) {
+                for (int i = begin; i < end; ++i)
+                    sumColumnBand(i / bands, i % bands, cells);
+            });
+    }
+
+private:
+    static constexpr int kChannels = Segmentation<6, 0>::kLevels;
+
+    /// The raw histograms of one band of cell rows, summed along the rows when windows overlap.
+    void sumRowBand(int slot, int band)
+    {
+        const ChannelPlane plane(features_, channels_[std::size_t(slot)], domain_);
+        const BandSplit &split = rowSums_[std::size_t(slot)].split();
+        const int rowBegin = split.begin(band);
+        const int rowEnd = split.end(band);
+        PackedHistograms raw = rawHistograms(grid_, plane, mode_, bits_, tables_, rowBegin, rowEnd);
+        if (overlap_ == 0) {
+            rowSums_[std::size_t(slot)].set(band, std::move(raw));
+            return;
+        }
+        const int columns = grid_.columns();
+        auto cell = [&raw, rowBegin, columns](int row, int k) {
+            const std::size_t index
+                = std::size_t(row - rowBegin) * std::size_t(columns) + std::size_t(k);
+            return CellRef {&raw.layout(index), raw.bins(index)};
+        };
+        rowSums_[std::size_t(slot)].set(
+            band, sumAlongLines(cell, rowBegin, rowEnd, columns, overlap_, bits_));
+    }
+
+    /// Sums one band of cell columns along the columns and writes the finished histograms.
+    void sumColumnBand(int slot, int band, CellHistogramArray &cells) const
+    {
+        const RowBands &rowSums = rowSums_[std::size_t(slot)];
+        const BandSplit split(grid_.columns());
+        const int columnBegin = split.begin(band);
+        const int columnEnd = split.end(band);
+        const int rows = grid_.rows();
+
+        PackedHistograms summed;
+        if (overlap_ > 0) {
+            auto cell = [&rowSums](int column, int k) { return rowSums.at(k, column); };
+            summed = sumAlongLines(cell, columnBegin, columnEnd, rows, overlap_, bits_);
+        }
+        auto finished = [&](int row, int column) {
+            if (overlap_ == 0)
+                return rowSums.at(row, column);
+            const std::size_t index
+                = std::size_t(column - columnBegin) * std::size_t(rows) + std::size_t(row);
+            return CellRef {&summed.layout(index), summed.bins(index)};
+        };
+
+        std::size_t total = 0;
+        for (int row = 0; row < rows; ++row)
+            for (int column = columnBegin; column < columnEnd; ++column)
+                total += std::size_t(finished(row, column).layout->count());
+        BinSlices slices(total);
+        const int channel = channels_[std::size_t(slot)];
+        for (int row = 0; row < rows; ++row)
+            for (int column = columnBegin; column < columnEnd; ++column)
+                storeHistogram(finished(row, column), slices,
+                               cells(grid_.lo(0) + row, grid_.lo(1) + column)(channel));
+    }
+
+    const Pixel6Array &features_;
+    Rect domain_;
+    CellGrid grid_;
+    Interpolation mode_;
+    int bits_;
+    int overlap_;
+    std::vector<int> channels_;
+    SpreadTables tables_;
+    std::vector<RowBands> rowSums_;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Parameters
@@ -557,8 +854,8 @@ bool sameDomain(const Rect &a, const Rect &b)
 
 Segmentation<6, 0>::Histogram1D::Histogram1D()
 {
-    setRange(0, 0, 1, kMinShift);
-    bins = 0;
+    // Range [0, 0] at any bit count: shift 0, bin 0 alone.
+    defaultBins.take(bins);
 }
 
 Segmentation<6, 0>::Histogram1D::Histogram1D(const Histogram1D &other)
@@ -619,76 +916,21 @@ bool Segmentation<6, 0>::updateHistograms(ProgressScope scope)
         cellHistograms_.reindexSelf(grid.lo);
     }
 
-    histogramWork_.nextItem = kLevels - 1;
-    histogramWork_.changed = false;
-    histogramWork_.scope = ProgressScope(scope.sink(), scope.at(scope.current()), scope.hi());
+    // A channel whose histograms were made with the wanted parameters keeps them.
+    std::vector<int> stale;
+    for (int channel = kLevels - 1; channel >= 0; --channel)
+        if (!histogramsCurrent(cached_[std::size_t(channel)], parameters_))
+            stale.push_back(channel);
 
-    // Channels are independent work items: each writes only its own histograms.
-    WorkerPool pool;
-    pool.run<int>(
-        [this](int &channel) {
-            channel = nextChannel();
-            return channel != -1;
-        },
-        HistogramUpdater<6, 0>(*this));
-    // Every worker asks once more when nothing is left; the stage's end is reported once, when
-    // all of them have finished.
-    if (histogramWork_.scope.sink())
-        histogramWork_.scope.report(1.0f);
-    return histogramWork_.changed;
-}
-
-int Segmentation<6, 0>::nextChannel()
-{
-    const int item = histogramWork_.nextItem;
-    if (item == -1)
-        return -1;
-    histogramWork_.nextItem = item - 1;
-    const float done = float(kLevels - item) / float(kLevels);
-    if (histogramWork_.scope.sink())
-        histogramWork_.scope.report(done);
-    return item;
-}
-
-bool Segmentation<6, 0>::updateChannelHistograms(int channel, ProgressScope scope)
-{
-    (void)scope; // the work items report nothing
-    if (histogramsCurrent(cached_[channel], parameters_))
-        return false;
-
-    const int bits = parameters_.colourBits;
-    const CellGrid grid(domain_, parameters_.resolution);
-    const ChannelPlane plane(features_, channel, domain_);
-    PackedHistograms cells
-        = rawHistograms(grid, plane, Interpolation(parameters_.interpolation), bits);
-
-    // Separable window sums: along each row of cells, then along each column.
-    const GridLines rows {grid.rows(), grid.columns(), 1, std::size_t(grid.columns())};
-    const GridLines columns {grid.columns(), grid.rows(), std::size_t(grid.columns()), 1};
-    if (parameters_.overlap > 0) {
-        cells = sumAlongLines(cells, rows, parameters_.overlap, bits);
-        cells = sumAlongLines(cells, columns, parameters_.overlap, bits);
-    }
-
-    // Bins become densities per value; the end bins never drop to zero.
-    std::size_t cell = 0;
-    for (int gi = grid.lo(0); gi <= grid.hi(0); ++gi) {
-        for (int gj = grid.lo(1); gj <= grid.hi(1); ++gj, ++cell) {
-            const BinLayout &layout = cells.layout(cell);
-            const Weight *bins = cells.bins(cell);
-            Histogram1D &histogram = cellHistograms_(gi, gj)(channel);
-            histogram.setRange(layout.min, layout.max, bits, kMinShift);
-            for (int i = 0; i < layout.count(); ++i)
-                histogram.bins(layout.first() + i)
-                    = int(std::min<Weight>(bins[i] >> layout.shift, INT_MAX));
-            histogram.bins(layout.first()) = std::max(histogram.bins(layout.first()), 1);
-            histogram.bins(layout.last()) = std::max(histogram.bins(layout.last()), 1);
-            histogram.firstHill = 0;
-            histogram.endHill = 0;
-            histogram.bestValley = -1;
-        }
-    }
-    return true;
+    ProgressScope stage(scope.sink(), scope.at(scope.current()), scope.hi());
+    HistogramRounds rounds(features_, domain_, parameters_, stale);
+    rounds.sumRows(stage);
+    if (!stale.empty())
+        rounds.sumColumnsInto(cellHistograms_);
+    // The stage's end is reported once, when every item has finished.
+    if (stage.sink())
+        stage.report(1.0f);
+    return !stale.empty();
 }
 
 } // namespace classification

@@ -236,6 +236,31 @@ TEST(Histogram1D, CopiesAreDeep)
     EXPECT_EQ(c.bins.lbound(0), 0);
 }
 
+// Default and finished histograms take their bins from blocks they share with others; each must
+// still own its bins: writing one histogram's bins never shows in another's.
+TEST(Histogram1D, EveryHistogramOwnsItsBins)
+{
+    std::vector<Histogram1D> defaults(300);
+    Seg segmentation;
+    updated(segmentation, testimages::randomFeatures(40, 45, 9u), histogramParameters(4, 0, 1, 1));
+    const Seg::CellHistogramArray &cells = segmentation.cellHistograms();
+    std::vector<Histogram1D *> all;
+    for (Histogram1D &h : defaults)
+        all.push_back(&h);
+    for (int gi = cells.lbound(0); gi <= cells.ubound(0); ++gi)
+        for (int gj = cells.lbound(1); gj <= cells.ubound(1); ++gj)
+            for (int k = 0; k < 6; ++k)
+                all.push_back(const_cast<Histogram1D *>(&cells(gi, gj)(k)));
+
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i]->bins = int(i);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        ASSERT_TRUE(blitz::all(all[i]->bins == int(i))) << "histogram " << i;
+    Histogram1D copy(*all.back());
+    all.back()->bins = -1;
+    EXPECT_TRUE(blitz::all(copy.bins == int(all.size() - 1)));
+}
+
 TEST(MergeHistograms, SameShiftAddsByBinAndZeroesTheGap)
 {
     const Histogram1D a = histogramOf(2, 4, 8, {1, 2, 3});
@@ -439,6 +464,61 @@ INSTANTIATE_TEST_SUITE_P(Settings, HistogramStageAgainstReference,
                                            std::make_tuple(0, 0, 3, 1), std::make_tuple(3, 1, 5, 3),
                                            std::make_tuple(5, 0, 9, 3),
                                            std::make_tuple(6, 3, 2, 1)));
+
+// The stage works in bands of cell rows and of cell columns. Grids larger than a band in both
+// directions, with line counts that leave a short last band, windows reaching across several bands
+// and domains not starting at 0 must still give every cell its definition, whatever the number of
+// worker threads.
+TEST(HistogramStage, GridsLargerThanABandMatchTheDefinitionForAnyThreadCount)
+{
+    struct Case
+    {
+        int rows, columns; ///< of the feature image
+        Index2 origin; ///< its lower bounds
+        int colourBits, interpolation, resolution, overlap;
+    };
+    const Case cases[] = {
+        {35, 50, Index2(0, 0), 4, 0, 1, 1}, // 35 x 50 cells: bands of 3 and 4 lines, short last
+        {39, 45, Index2(5, 7), 3, 2, 2, 1}, // partial last cells, shifted grid
+        {33, 17, Index2(0, 0), 5, 1, 1, 0}, // no window sums: finished cells come from row bands
+        {21, 19, Index2(2, 0), 2, 3, 1, 4}, // windows reach across several bands of two lines
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " resolution "
+                                        << c.resolution << " overlap " << c.overlap);
+        Pixel6Array features = testimages::randomFeatures(c.rows, c.columns, 17u);
+        features.reindexSelf(c.origin);
+        const Seg::Parameters p
+            = histogramParameters(c.colourBits, c.interpolation, c.resolution, c.overlap);
+        Seg results[2];
+        const int threadCounts[2] = {1, 8};
+        for (int i = 0; i < 2; ++i) {
+            platform::ProcessorCount::setOverride(threadCounts[i]);
+            updated(results[i], features, p);
+        }
+        platform::ProcessorCount::setOverride(0);
+
+        const Seg::CellHistogramArray &one = results[0].cellHistograms();
+        const Seg::CellHistogramArray &eight = results[1].cellHistograms();
+        ASSERT_GT(one.extent(0), 16);
+        ASSERT_GT(one.extent(1), 16);
+        for (int gi = one.lbound(0); gi <= one.ubound(0); ++gi) {
+            for (int gj = one.lbound(1); gj <= one.ubound(1); ++gj) {
+                for (int k = 0; k < 6; ++k) {
+                    const Histogram1D expected = referenceCell(features, k, gi, gj, p);
+                    for (const Seg::CellHistogramArray *cells : {&one, &eight}) {
+                        const Histogram1D &actual = (*cells)(gi, gj)(k);
+                        ASSERT_EQ(actual.min, expected.min) << gi << "," << gj << " channel " << k;
+                        ASSERT_EQ(actual.max, expected.max);
+                        ASSERT_EQ(actual.shift, expected.shift);
+                        ASSERT_EQ(binsOf(actual), binsOf(expected))
+                            << gi << "," << gj << " channel " << k;
+                    }
+                }
+            }
+        }
+    }
+}
 
 TEST(HistogramStage, PhotographHistogramsDoNotDependOnTheThreadCount)
 {
