@@ -6,7 +6,8 @@
 // about 1 MP; 1 the 2560 x 1600 photograph itself, about 4 MP), worker threads.
 //
 // The stage counters of BM_FullAnalysis come from a second analysis of each iteration, run stage
-// by stage. The segmentation's own stages are told apart by what a parameter change re-runs:
+// by stage, one stage after the other; the full analysis itself runs the colour classification
+// beside the segmentation, so its time is less than the counters' sum. The segmentation's own stages are told apart by what a parameter change re-runs:
 // a new imageTol re-runs the labels only, a new edge width the edge widths and the labels, a new
 // featureTol the hills, the gradient, the edge widths and the labels; the differences give each
 // stage (hills and gradient together). Each split is a difference of two timings, so under load
