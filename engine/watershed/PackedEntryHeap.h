@@ -1,18 +1,19 @@
 #pragma once
 
+#include "engine/watershed/BinaryHeap.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
-#include <vector>
 
 namespace classification {
 
 /// The cell flood's priority queue when its entries' order fits one 64-bit key: EntryHeap's
-/// order and EntryHeap's sifts, comparing a single number instead of three fields.
+/// order on the same binary heap, comparing a single number instead of three fields.
 ///
 /// `Entry` has the fields from, to, priority (unsigned), plateau and path (int). The key orders
 /// higher priority first, then fewer plateau steps, then fewer path steps, exactly as
-/// EntryHeap::before does, and the sifts make the same moves, so entries leave in exactly the
+/// EntryHeap::before does, and the heap makes the same moves, so entries leave in exactly the
 /// order an EntryHeap fed the same pushes and pops gives them, ties included. The key holds
 /// priorities up to maxPriority and plateau and path steps up to maxSteps; fits() tells whether
 /// those bounds leave room. Used by one thread at a time.
@@ -33,30 +34,17 @@ public:
             throw std::invalid_argument("packed entry heap: the bounds do not fit a 64-bit key");
     }
 
-    bool empty() const { return items_.empty(); }
-    std::size_t size() const { return items_.size(); }
+    bool empty() const { return heap_.empty(); }
+    std::size_t size() const { return heap_.size(); }
     /// The entry that pop() would remove; the heap must not be empty.
-    Entry top() const { return decode(items_.front()); }
+    Entry top() const { return decode(heap_.top()); }
 
     /// Adds an entry; may throw std::bad_alloc, leaving the heap as it was. Throws
     /// std::out_of_range when the entry lies outside the bounds given at construction.
-    void push(const Entry &entry)
-    {
-        const Item item = encode(entry);
-        items_.push_back(item);
-        siftUp(items_.size() - 1, item);
-    }
+    void push(const Entry &entry) { heap_.push(encode(entry)); }
 
     /// Removes and returns the top entry; the heap must not be empty.
-    Entry pop()
-    {
-        const Entry result = decode(items_.front());
-        const Item last = items_.back();
-        items_.pop_back();
-        if (!items_.empty())
-            siftDown(last);
-        return result;
-    }
+    Entry pop() { return decode(heap_.pop()); }
 
 private:
     struct Item
@@ -64,6 +52,10 @@ private:
         std::uint64_t key; ///< smaller leaves first
         int from;
         int to;
+    };
+    struct KeyOrder
+    {
+        bool operator()(const Item &a, const Item &b) const { return a.key < b.key; }
     };
 
     static int bitsFor(std::uint64_t value)
@@ -109,41 +101,10 @@ private:
         return entry;
     }
 
-    // The sifts of EntryHeap, with `a.key < b.key` for before(a, b).
-    void siftUp(std::size_t hole, const Item moving)
-    {
-        while (hole > 0) {
-            const std::size_t parent = (hole - 1) / 2;
-            if (!(moving.key < items_[parent].key))
-                break;
-            items_[hole] = items_[parent];
-            hole = parent;
-        }
-        items_[hole] = moving;
-    }
-
-    void siftDown(const Item moving)
-    {
-        const std::size_t count = items_.size();
-        std::size_t hole = 0;
-        for (;;) {
-            std::size_t child = 2 * hole + 1;
-            if (child >= count)
-                break;
-            if (child + 1 < count && items_[child + 1].key < items_[child].key)
-                ++child;
-            if (!(items_[child].key < moving.key))
-                break;
-            items_[hole] = items_[child];
-            hole = child;
-        }
-        items_[hole] = moving;
-    }
-
     int stepBits_;
     std::uint64_t maxPriority_;
     std::uint64_t maxSteps_;
-    std::vector<Item> items_;
+    BinaryHeap<Item, KeyOrder> heap_;
 };
 
 } // namespace classification
