@@ -66,6 +66,8 @@ public:
     ///
     /// bins is indexed by bin number from (min >> shift) to (max >> shift); bin b covers the values
     /// b * 2^shift .. (b + 1) * 2^shift - 1. Copies are deep (a Blitz array alone would share).
+    /// The bins may be a slice of a block that other histograms share; each histogram's slice is
+    /// its own, so writing its bins never changes another histogram.
     struct Histogram1D
     {
         blitz::Array<int, 1> bins;

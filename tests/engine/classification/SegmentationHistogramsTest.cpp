@@ -478,10 +478,10 @@ TEST(HistogramStage, GridsLargerThanABandMatchTheDefinitionForAnyThreadCount)
         int colourBits, interpolation, resolution, overlap;
     };
     const Case cases[] = {
-        {35, 50, Index2(0, 0), 4, 0, 1, 1}, // 35 x 50 cells: bands of 3 and 4 lines, short last
+        {35, 21, Index2(0, 0), 4, 0, 1, 1}, // bands of 3 and 2 lines, each with a short last
         {39, 45, Index2(5, 7), 3, 2, 2, 1}, // partial last cells, shifted grid
         {33, 17, Index2(0, 0), 5, 1, 1, 0}, // no window sums: finished cells come from row bands
-        {21, 19, Index2(2, 0), 2, 3, 1, 4}, // windows reach across several bands of two lines
+        {21, 19, Index2(2, 0), 2, 3, 1, 3}, // windows reach across several bands of two lines
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " resolution "
