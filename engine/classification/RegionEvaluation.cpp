@@ -1,5 +1,6 @@
 #include "engine/classification/RegionEvaluation.h"
 
+#include "engine/classification/Bands.h"
 #include "engine/classification/RegionRenumbering.h"
 #include "engine/interface/FaultInjection.h"
 
@@ -13,6 +14,9 @@ using tessel::utility::Rect;
 
 namespace {
 
+/// Rows per band of the shared-label pass.
+constexpr int kSharedBandRows = 64;
+
 const int edgeOffsets[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
 const int diagonalOffsets[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 
@@ -21,8 +25,7 @@ const int diagonalOffsets[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 class StampedCounter
 {
 public:
-    explicit StampedCounter(int labelCount)
-        : entries_(std::size_t(labelCount > 0 ? labelCount : 0))
+    explicit StampedCounter(int labelCount) : entries_(std::size_t(labelCount > 0 ? labelCount : 0))
     {
     }
     void nextPixel() { ++stamp_; }
@@ -48,18 +51,23 @@ private:
     long long stamp_ = 0;
 };
 
-/// Keeps a label only where a 4-neighbour shares it; the others stay 0 in `kept`.
+/// Keeps a label only where a 4-neighbour shares it; the others stay 0 in `kept`. This is what
+/// merging every pair of 4-neighbours with equal labels gives, worked out per pixel so that bands
+/// of rows can run on the worker pool: a neighbour outside the domain carries 0, which a pixel
+/// matches only when its own label is 0, and then it keeps 0 either way.
 void keepSharedLabels(const IntArray &labels, IntArray &kept, const Rect &domain)
 {
-    scanNeighbourPairs(
-        domain,
-        [&](const Index2 &p, const Index2 &q) {
-            if (labels(p) == labels(q)) {
-                kept(p) = labels(p);
-                kept(q) = labels(q);
-            }
-        },
-        nullptr, 0.0f, 1.0f);
+    runInBands(
+        domain.lbound(0), domain.ubound(0), kSharedBandRows, [](int, int) {},
+        [&](int begin, int end) {
+            for (int r = begin; r < end; ++r)
+                for (int c = domain.lbound(1); c <= domain.ubound(1); ++c) {
+                    const int label = labels(r, c);
+                    if (labels(r - 1, c) == label || labels(r + 1, c) == label
+                        || labels(r, c - 1) == label || labels(r, c + 1) == label)
+                        kept(r, c) = label;
+                }
+        });
 }
 
 } // namespace

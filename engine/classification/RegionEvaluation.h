@@ -10,8 +10,10 @@ namespace classification {
 /// 4-connected components are renumbered 0 .. count - 1 in the raster order of their first pixel.
 ///
 /// `labels` covers `domain` grown by at least one pixel; its elements outside the domain end as -1.
-/// `labelCount` bounds the labels inside the domain. Returns the region count. Runs on the calling
-/// thread; throws std::bad_alloc when memory runs out.
+/// `labelCount` bounds the labels inside the domain. Returns the region count. The shared-label
+/// pass and the component labelling run in bands of rows on the worker pool; the result does not
+/// depend on the number of threads. Call it from one thread; throws std::bad_alloc when memory
+/// runs out.
 int evaluateRegions(tessel::utility::IntArray &labels, const tessel::utility::Rect &domain,
                     int labelCount);
 
