@@ -4,8 +4,8 @@
 #include "engine/classification/RegionEvaluation.h"
 #include "engine/interface/FaultInjection.h"
 #include "engine/interface/NumericConversion.h"
-#include "engine/interface/RegionVote.h"
 #include "engine/interface/NyExCancel.h"
+#include "engine/interface/RegionVote.h"
 #include "engine/interface/Variables.h"
 #include "engine/interface/XuUI.h"
 #include "platform/ProcessorCount.h"
@@ -98,8 +98,7 @@ private:
 } // namespace
 
 SessionState::SessionState(const tessel::utility::RgbaArray &rgba)
-    : image(rgba)
-    , domain_(Index2(0, 0), Index2(rgba.extent(0) - 1, rgba.extent(1) - 1))
+    : image(rgba), domain_(Index2(0, 0), Index2(rgba.extent(0) - 1, rgba.extent(1) - 1))
 {
     nymask::FaultInjection::noteAllocation();
     tessel::utility::resizeTo(enlargedSelection, tessel::utility::rebaseDomain(oneFrame, domain_));
@@ -140,45 +139,56 @@ void SessionState::invalidateFeatures()
 void SessionState::runAnalysis(ProgressScope scope)
 {
     computeFeatures(scope.subScope(0.1f));
-
-    // The colour classification and the segmentation only read the feature image and each writes
-    // only its own state, so the classification runs on a thread of its own while the
-    // segmentation keeps the worker pool busy: its level-0 flood is sequential and would otherwise
-    // hold up the whole analysis. Its progress is the segmentation's, which reports for both.
-    // With one processor the two run one after the other, on the calling thread.
+    const int level = sessionLevel == staleLevel ? 0 : sessionLevel;
     const int labelRuns = segmentation.stageRunCount(Segmentation<6, 0>::Stage::Labels);
-    if (colourClasses.isClassified()) {
-        segmentation.update(scope.subScope(0.9f));
-    } else if (platform::ProcessorCount::get() < 2) {
+    if (platform::ProcessorCount::get() < 2) {
         colourClasses.classify(scope.subScope(0.3f));
         segmentation.update(scope.subScope(0.9f));
-    } else {
-        StopRelay stopRelay;
-        BesideTask classification(
-            [this, &stopRelay] { colourClasses.classify(ProgressScope(&stopRelay, 0.0f, 1.0f)); });
-        try {
-            segmentation.update(scope.subScope(0.9f));
-        } catch (...) {
-            // The segmentation's failure is the one to report; the classification only stops.
-            stopRelay.requestStop();
-            try {
-                classification.join();
-            } catch (...) {
-            }
-            throw;
-        }
-        classification.join();
+        evaluateFreshRegions(labelRuns);
+        applyPartition(level, scope.subScope(1.0f));
+        return;
     }
+
+    // The colour classification and the level's partition read only the feature image and write
+    // only the classes and the level labels; the segmentation reads the feature image and writes
+    // only its own state. So the first two run on a thread of their own while the segmentation
+    // keeps the worker pool busy: the classification's level-0 flood and the segmentation's
+    // labels flood are both sequential, and would otherwise follow one another. The
+    // segmentation reports progress for both.
+    prepareLevelLabels();
+    StopRelay stopRelay;
+    BesideTask classesAndPartition([this, &stopRelay, level] {
+        const ProgressScope silent(&stopRelay, 0.0f, 1.0f);
+        colourClasses.classify(silent);
+        levelLabelCount = colourClasses.partition(std::max(level, 0), levelLabels, silent);
+    });
+    try {
+        segmentation.update(scope.subScope(0.9f));
+    } catch (...) {
+        // The segmentation's failure is the one to report; the work beside it only stops.
+        stopRelay.requestStop();
+        try {
+            classesAndPartition.join();
+        } catch (...) {
+        }
+        throw;
+    }
+    classesAndPartition.join();
+    evaluateFreshRegions(labelRuns);
+    voteLevelLabels(level, scope.subScope(1.0f));
+}
+
+void SessionState::evaluateFreshRegions(int labelRuns)
+{
     // Region evaluation rewrites the watershed labels in place, so it runs only on labels the
     // update has just made; otherwise the fine labels already hold the regions.
-    const bool freshLabels =
-        segmentation.stageRunCount(Segmentation<6, 0>::Stage::Labels) != labelRuns;
+    const bool freshLabels
+        = segmentation.stageRunCount(Segmentation<6, 0>::Stage::Labels) != labelRuns;
     if (regionsInUse() && freshLabels && segmentation.labelCount() >= 0) {
         const int regions = evaluateRegions(segmentation.watershedLabels(), segmentation.domain(),
                                             segmentation.labelCount());
         segmentation.setLabelCount(regions);
     }
-    applyPartition(sessionLevel == staleLevel ? 0 : sessionLevel, scope.subScope(1.0f));
 }
 
 void SessionState::computeFeatures(ProgressScope scope)
@@ -187,7 +197,7 @@ void SessionState::computeFeatures(ProgressScope scope)
         scope.report(1.0f);
         return;
     }
-    const FeaturePass::Parameters parameters{texture, maxBits, tPercent};
+    const FeaturePass::Parameters parameters {texture, maxBits, tPercent};
     tessel::utility::Pixel6Array features = FeaturePass::run(image, parameters, scope);
     segmentation.setInput(features);
     colourClasses.reset(features);
@@ -196,18 +206,29 @@ void SessionState::computeFeatures(ProgressScope scope)
 
 void SessionState::applyPartition(int level, ProgressScope scope)
 {
+    prepareLevelLabels();
+    levelLabelCount
+        = colourClasses.partition(std::max(level, 0), levelLabels, scope.subScope(0.3f));
+    voteLevelLabels(level, scope);
+}
+
+void SessionState::prepareLevelLabels()
+{
     sessionLevel = staleLevel;
     const Rect labelDomain = tessel::utility::domainOf(levelLabels);
     if (levelLabels.size() == 0 || blitz::any(labelDomain.lbound() != domain_.lbound())
         || blitz::any(labelDomain.ubound() != domain_.ubound())) {
         nymask::FaultInjection::noteAllocation();
         const Rect twoFrame(Index2(0, 0), Index2(2, 2));
-        tessel::utility::resizeTo(levelLabelStore, tessel::utility::rebaseDomain(twoFrame, domain_));
+        tessel::utility::resizeTo(levelLabelStore,
+                                  tessel::utility::rebaseDomain(twoFrame, domain_));
         levelLabelStore = 0;
         levelLabels.reference(tessel::utility::subarrayKeepingIndices(levelLabelStore, domain_));
     }
-    levelLabelCount =
-        colourClasses.partition(std::max(level, 0), levelLabels, scope.subScope(0.3f));
+}
+
+void SessionState::voteLevelLabels(int level, ProgressScope scope)
+{
     if (regionsInUse() && segmentation.labelCount() > 0)
         voteRegionMajorities(segmentation.fineLabels(), segmentation.labelCount(), levelLabels,
                              scope);

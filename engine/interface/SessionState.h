@@ -9,7 +9,6 @@
 #include "engine/matting/Colour.h"
 #include "engine/matting/MaskFormat.h"
 
-
 namespace nymask {
 class Variables;
 }
@@ -65,8 +64,10 @@ public:
     void copyParameters(const nymask::Variables &variables);
 
     /// The analysis: feature pass, colour classification, segmentation update, region evaluation
-    /// and partition application, each only when it has work. Throws NyExCancel, std::bad_alloc or
-    /// a worker failure; the products of the stages before a failure stay.
+    /// and partition application, each only when it has work. With more than one processor the
+    /// classification and the level's partition run on a thread of their own beside the
+    /// segmentation. Throws NyExCancel, std::bad_alloc or a worker failure; the products of the
+    /// stages before a failure stay, and the level labels are then stale.
     void runAnalysis(tessel::utility::ProgressScope scope);
     /// Makes the feature image unless it is current, and hands it to the segmentation and the
     /// colour classification.
@@ -143,15 +144,15 @@ public:
     int featureState = 0; ///< 2 when the feature image is current
     tessel::utility::ByteArray enlargedSelection;
     tessel::utility::ByteArray selectionArray; ///< view of enlargedSelection over the image domain
-    UndoStack undoStack{maxUndoGroups};
+    UndoStack undoStack {maxUndoGroups};
     DirtyDomain dirty;
 
     // Analysis values, copied from the variables before each analysis.
-    int texture = 1;          ///< #texture, effective
-    float tPercent = 0.16f;   ///< t%
-    int maxBits = 8;          ///< #maxBits, effective
+    int texture = 1; ///< #texture, effective
+    float tPercent = 0.16f; ///< t%
+    int maxBits = 8; ///< #maxBits, effective
     static constexpr int staleLevel = -2;
-    int sessionLevel = -1;    ///< the level whose colour classes the level labels hold
+    int sessionLevel = -1; ///< the level whose colour classes the level labels hold
     /// Colour class (or majority class of the region) per pixel at the session level: a view over
     /// the image domain into levelLabelStore, which extends two pixels beyond it.
     tessel::utility::IntArray levelLabels;
@@ -160,6 +161,13 @@ public:
     OutlineParameters outline;
 
 private:
+    /// Runs region evaluation when the segmentation made fresh labels since `labelRuns`.
+    void evaluateFreshRegions(int labelRuns);
+    /// Marks the level labels stale and makes sure they cover the image domain.
+    void prepareLevelLabels();
+    /// Gives every region its majority level label, then makes `level` the session level.
+    void voteLevelLabels(int level, tessel::utility::ProgressScope scope);
+
     tessel::utility::Rect domain_;
 };
 
