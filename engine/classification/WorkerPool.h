@@ -11,14 +11,13 @@ namespace classification {
 /// The worker pool that every pooled analysis stage uses.
 ///
 /// run() hands the work to one thread per worker (ProcessorCount by default) and waits for them
-/// all before it returns or throws, so no worker outlives the arrays it writes. The threads are
-/// kept parked between runs (starting a thread costs about as much as a small stage) and a run
-/// starts new ones only when too few are parked; each worker still counts as a start for
-/// platform::ThreadStart. Workers take work items from a dispenser that runs under the pool's
-/// mutex; once the cancel or failure flag is set the dispenser hands out nothing more and the other
-/// workers stop after their current item. Once all have finished, run() throws NyExCancel when a worker saw one, else the C string failureMessage when a
-/// worker failed. Results never depend on the number of workers as long as items write disjoint
-/// parts of the result.
+/// all before it returns or throws, so no worker outlives the arrays it writes. The threads come
+/// from the ThreadReserve, which keeps them parked between runs; each worker still counts as a
+/// start for platform::ThreadStart. Workers take work items from a dispenser that runs under the
+/// pool's mutex; once the cancel or failure flag is set the dispenser hands out nothing more and
+/// the other workers stop after their current item. Once all have finished, run() throws NyExCancel
+/// when a worker saw one, else the C string failureMessage when a worker failed. Results never
+/// depend on the number of workers as long as items write disjoint parts of the result.
 ///
 /// A thread that cannot be started fails the run like a worker failure, unless the pool was made
 /// with StartFailure::CallerWorks: then the calling thread takes the place of the first worker

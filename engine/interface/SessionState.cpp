@@ -1,5 +1,6 @@
 #include "engine/interface/SessionState.h"
 
+#include "engine/classification/BesideTask.h"
 #include "engine/classification/FeaturePass.h"
 #include "engine/classification/RegionEvaluation.h"
 #include "engine/interface/FaultInjection.h"
@@ -12,11 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <functional>
-#include <system_error>
-#include <thread>
-#include <utility>
+#include <string>
 
 namespace classification {
 
@@ -46,53 +43,6 @@ public:
 
 private:
     std::atomic<bool> stop_ {false};
-};
-
-/// Runs `work` on a thread of its own from construction until join(). When no thread can be
-/// started, join() runs the work on the calling thread instead, so the result is the same.
-class BesideTask
-{
-public:
-    template<class Work> explicit BesideTask(Work work) : work_(std::move(work))
-    {
-        try {
-            thread_ = std::thread([this] { runCapturing(); });
-        } catch (const std::system_error &) {
-            // Left to join(), on the calling thread.
-        }
-    }
-    ~BesideTask()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-    BesideTask(const BesideTask &) = delete;
-    BesideTask &operator=(const BesideTask &) = delete;
-
-    /// Waits for the work and rethrows what it threw.
-    void join()
-    {
-        if (thread_.joinable())
-            thread_.join();
-        else
-            runCapturing();
-        if (failure_)
-            std::rethrow_exception(std::exchange(failure_, nullptr));
-    }
-
-private:
-    void runCapturing()
-    {
-        try {
-            work_();
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-    }
-
-    std::function<void()> work_;
-    std::thread thread_;
-    std::exception_ptr failure_;
 };
 
 } // namespace
