@@ -89,43 +89,38 @@ void SessionState::invalidateFeatures()
 void SessionState::runAnalysis(ProgressScope scope)
 {
     computeFeatures(scope.subScope(0.1f));
-    const int level = sessionLevel == staleLevel ? 0 : sessionLevel;
     const int labelRuns = segmentation.stageRunCount(Segmentation<6, 0>::Stage::Labels);
-    if (platform::ProcessorCount::get() < 2) {
+    if (colourClasses.isClassified() || platform::ProcessorCount::get() < 2) {
         colourClasses.classify(scope.subScope(0.3f));
         segmentation.update(scope.subScope(0.9f));
-        evaluateFreshRegions(labelRuns);
-        applyPartition(level, scope.subScope(1.0f));
-        return;
+    } else {
+        classifyBesideSegmentation(scope.subScope(0.9f));
     }
+    evaluateFreshRegions(labelRuns);
+    applyPartition(sessionLevel == staleLevel ? 0 : sessionLevel, scope.subScope(1.0f));
+}
 
-    // The colour classification and the level's partition read only the feature image and write
-    // only the classes and the level labels; the segmentation reads the feature image and writes
-    // only its own state. So the first two run on a thread of their own while the segmentation
-    // keeps the worker pool busy: the classification's level-0 flood and the segmentation's
-    // labels flood are both sequential, and would otherwise follow one another. The
-    // segmentation reports progress for both.
-    prepareLevelLabels();
+void SessionState::classifyBesideSegmentation(ProgressScope scope)
+{
+    // The colour classification and the segmentation only read the feature image and each writes
+    // only its own state, so the classification runs on a thread of its own while the
+    // segmentation keeps the worker pool busy: its level-0 flood is sequential and would otherwise
+    // hold up the whole analysis. The segmentation reports progress for both.
     StopRelay stopRelay;
-    BesideTask classesAndPartition([this, &stopRelay, level] {
-        const ProgressScope silent(&stopRelay, 0.0f, 1.0f);
-        colourClasses.classify(silent);
-        levelLabelCount = colourClasses.partition(std::max(level, 0), levelLabels, silent);
-    });
+    BesideTask classification(
+        [this, &stopRelay] { colourClasses.classify(ProgressScope(&stopRelay, 0.0f, 1.0f)); });
     try {
-        segmentation.update(scope.subScope(0.9f));
+        segmentation.update(scope);
     } catch (...) {
-        // The segmentation's failure is the one to report; the work beside it only stops.
+        // The segmentation's failure is the one to report; the classification only stops.
         stopRelay.requestStop();
         try {
-            classesAndPartition.join();
+            classification.join();
         } catch (...) {
         }
         throw;
     }
-    classesAndPartition.join();
-    evaluateFreshRegions(labelRuns);
-    voteLevelLabels(level, scope.subScope(1.0f));
+    classification.join();
 }
 
 void SessionState::evaluateFreshRegions(int labelRuns)
@@ -156,14 +151,6 @@ void SessionState::computeFeatures(ProgressScope scope)
 
 void SessionState::applyPartition(int level, ProgressScope scope)
 {
-    prepareLevelLabels();
-    levelLabelCount
-        = colourClasses.partition(std::max(level, 0), levelLabels, scope.subScope(0.3f));
-    voteLevelLabels(level, scope);
-}
-
-void SessionState::prepareLevelLabels()
-{
     sessionLevel = staleLevel;
     const Rect labelDomain = tessel::utility::domainOf(levelLabels);
     if (levelLabels.size() == 0 || blitz::any(labelDomain.lbound() != domain_.lbound())
@@ -175,10 +162,8 @@ void SessionState::prepareLevelLabels()
         levelLabelStore = 0;
         levelLabels.reference(tessel::utility::subarrayKeepingIndices(levelLabelStore, domain_));
     }
-}
-
-void SessionState::voteLevelLabels(int level, ProgressScope scope)
-{
+    levelLabelCount
+        = colourClasses.partition(std::max(level, 0), levelLabels, scope.subScope(0.3f));
     if (regionsInUse() && segmentation.labelCount() > 0)
         voteRegionMajorities(segmentation.fineLabels(), segmentation.labelCount(), levelLabels,
                              scope);

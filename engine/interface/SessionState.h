@@ -65,9 +65,8 @@ public:
 
     /// The analysis: feature pass, colour classification, segmentation update, region evaluation
     /// and partition application, each only when it has work. With more than one processor the
-    /// classification and the level's partition run on a thread of their own beside the
-    /// segmentation. Throws NyExCancel, std::bad_alloc or a worker failure; the products of the
-    /// stages before a failure stay, and the level labels are then stale.
+    /// classification runs on a thread of its own beside the segmentation. Throws NyExCancel,
+    /// std::bad_alloc or a worker failure; the products of the stages before a failure stay.
     void runAnalysis(tessel::utility::ProgressScope scope);
     /// Makes the feature image unless it is current, and hands it to the segmentation and the
     /// colour classification.
@@ -161,12 +160,10 @@ public:
     OutlineParameters outline;
 
 private:
+    /// Classifies the colours on a thread of its own while the segmentation updates on this one.
+    void classifyBesideSegmentation(tessel::utility::ProgressScope scope);
     /// Runs region evaluation when the segmentation made fresh labels since `labelRuns`.
     void evaluateFreshRegions(int labelRuns);
-    /// Marks the level labels stale and makes sure they cover the image domain.
-    void prepareLevelLabels();
-    /// Gives every region its majority level label, then makes `level` the session level.
-    void voteLevelLabels(int level, tessel::utility::ProgressScope scope);
 
     tessel::utility::Rect domain_;
 };
