@@ -234,20 +234,14 @@ void Watershed::ImageQueue::push(const Entry &entry)
     Heap &heap = heaps_[index];
     const Waiting waiting {std::uint64_t(unsigned(entry.plateau)) << 32 | unsigned(entry.path),
                            entry.from, entry.to};
-    heap.push_back(waiting);
-    siftUp(heap, heap.size() - 1, waiting);
+    heap.push(waiting);
     ++total_;
     current_ = std::max(current_, index);
 }
 
 Watershed::Entry Watershed::ImageQueue::pop()
 {
-    Heap &heap = heaps_[current_];
-    const Entry entry = entryOf(heap.front(), current_);
-    const Waiting last = heap.back();
-    heap.pop_back();
-    if (!heap.empty())
-        siftDown(heap, last);
+    const Entry entry = entryOf(heaps_[current_].pop(), current_);
     --total_;
     if (total_ == 0)
         current_ = 0;
@@ -276,36 +270,6 @@ Watershed::Entry Watershed::ImageQueue::entryOf(const Waiting &waiting, int prio
 {
     return Entry {waiting.from, waiting.to, priority, static_cast<int>(waiting.steps >> 32),
                   static_cast<int>(waiting.steps & 0xFFFFFFFFu)};
-}
-
-void Watershed::ImageQueue::siftUp(Heap &heap, std::size_t hole, Waiting moving)
-{
-    while (hole > 0) {
-        const std::size_t parent = (hole - 1) / 2;
-        if (heap[parent].steps <= moving.steps)
-            break;
-        heap[hole] = heap[parent];
-        hole = parent;
-    }
-    heap[hole] = moving;
-}
-
-void Watershed::ImageQueue::siftDown(Heap &heap, Waiting moving)
-{
-    const std::size_t count = heap.size();
-    std::size_t hole = 0;
-    for (;;) {
-        std::size_t child = 2 * hole + 1;
-        if (child >= count)
-            break;
-        if (child + 1 < count && heap[child + 1].steps < heap[child].steps)
-            ++child;
-        if (heap[child].steps >= moving.steps)
-            break;
-        heap[hole] = heap[child];
-        hole = child;
-    }
-    heap[hole] = moving;
 }
 
 void Watershed::ImageQueue::throwOutOfRange()

@@ -2,6 +2,7 @@
 
 #include "engine/interface/ArrayUtility.h"
 #include "engine/interface/ProgressScope.h"
+#include "engine/watershed/BinaryHeap.h"
 #include "engine/watershed/CellNeighbours.h"
 #include "engine/watershed/ContactLists.h"
 #include "engine/watershed/EntryHeap.h"
@@ -243,7 +244,7 @@ public:
     bool empty() const { return total_ == 0; }
     std::size_t size() const { return total_; }
     /// The entry pop() would return; the queue must not be empty.
-    Entry top() const { return entryOf(heaps_[current_].front(), current_); }
+    Entry top() const { return entryOf(heaps_[current_].top(), current_); }
     /// The priority of top(); the queue must not be empty.
     int topPriority() const { return priorityOf(current_); }
 
@@ -262,7 +263,11 @@ private:
         int from;
         int to;
     };
-    using Heap = std::vector<Waiting>;
+    struct FewerSteps
+    {
+        bool operator()(const Waiting &a, const Waiting &b) const { return a.steps < b.steps; }
+    };
+    using Heap = BinaryHeap<Waiting, FewerSteps>;
 
     std::size_t indexOf(int priority) const;
     int priorityOf(std::size_t index) const;
@@ -271,8 +276,6 @@ private:
     {
         return entryOf(waiting, priorityOf(index));
     }
-    static void siftUp(Heap &heap, std::size_t hole, Waiting moving);
-    static void siftDown(Heap &heap, Waiting moving);
     [[noreturn]] static void throwOutOfRange();
 
     int levelOffset_;
