@@ -3,6 +3,7 @@
 // edges shown: a full repaint of a 1920 x 1080 viewport at zoom 1, and a brush outline moving
 // across it (the two outline rectangles repainted). Both go through the toolkit's own update
 // path on the offscreen platform: update, then the paint of the dirty region and its flush.
+#include "bench/BenchPhotos.h"
 #include "model/CvSourceImage.h"
 #include "model/GmBrushing.h"
 #include "model/GmModel.h"
@@ -29,10 +30,8 @@
 
 namespace {
 
-constexpr int engineWaitMs = 600000;
+using benchphotos::engineWaitMs;
 const QSize viewportSize(1920, 1080);
-
-void silentLog(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 /// The test window with the kite open, marked and analysed, its viewport 1920 x 1080 at zoom 1
 /// and the Delete Exact brush current; made on first use and kept until `release` (before the
@@ -172,12 +171,5 @@ BENCHMARK(outlineMove)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qInstallMessageHandler(silentLog); // the queue logs every step of every command
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    KiteCanvas::release();
-    return 0;
+    return benchphotos::runOffscreenBenchmarks<QApplication>(argc, argv, &KiteCanvas::release);
 }

@@ -101,11 +101,5 @@ BENCHMARK(strokeToCutout)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    qInstallMessageHandler(silentLog); // the queue logs every step of every command
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }
