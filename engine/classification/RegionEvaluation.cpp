@@ -4,6 +4,7 @@
 #include "engine/classification/RegionRenumbering.h"
 #include "engine/interface/FaultInjection.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace classification {
@@ -70,7 +71,90 @@ void keepSharedLabels(const IntArray &labels, IntArray &kept, const Rect &domain
         });
 }
 
+/// Value of the elements outside the domain while unassigned pixels are grown into and numbered.
+constexpr int kOutside = -2;
+
+/// Value of a pixel queued for the next ring of the growth into unassigned pixels.
+constexpr int kQueued = -3;
+
+/// The label most frequent among the pixel's edge neighbours that carry one (1 or more), ties to
+/// the label that reached the count first in the order up, left, right, down; `steps` holds the
+/// offsets of those neighbours in that order. The pixel must have such a neighbour.
+int mostFrequentEdgeLabel(const int *pixel, const std::ptrdiff_t (&steps)[4])
+{
+    int labels[4];
+    int counts[4];
+    int distinct = 0;
+    int best = 0;
+    int bestCount = 0;
+    for (const std::ptrdiff_t step : steps) {
+        const int label = pixel[step];
+        if (label < 1)
+            continue;
+        int i = 0;
+        while (i < distinct && labels[i] != label)
+            ++i;
+        if (i == distinct) {
+            labels[distinct] = label;
+            counts[distinct++] = 0;
+        }
+        if (++counts[i] > bestCount) {
+            bestCount = counts[i];
+            best = label;
+        }
+    }
+    return best;
+}
+
 } // namespace
+
+void growIntoUnassigned(IntArray &labels, const Rect &domain)
+{
+    fillOutsideDomain(labels, domain, kOutside);
+    if (tessel::utility::isEmpty(domain))
+        return;
+    int *const origin = &labels(domain.lbound());
+    const std::ptrdiff_t rowStep = &labels(domain.lbound(0) + 1, domain.lbound(1)) - origin;
+    const std::ptrdiff_t steps[4] = {-rowStep, -1, 1, rowStep};
+
+    // 1. The first ring: unassigned pixels with a region on an edge, in raster order.
+    std::vector<std::ptrdiff_t> ring;
+    for (int r = domain.lbound(0); r <= domain.ubound(0); ++r) {
+        const std::ptrdiff_t rowStart = &labels(r, domain.lbound(1)) - origin;
+        for (int c = 0; c <= domain.ubound(1) - domain.lbound(1); ++c) {
+            const std::ptrdiff_t p = rowStart + c;
+            if (origin[p] != -1)
+                continue;
+            for (const std::ptrdiff_t step : steps)
+                if (origin[p + step] >= 1) {
+                    ring.push_back(p);
+                    break;
+                }
+        }
+    }
+    for (const std::ptrdiff_t p : ring)
+        origin[p] = kQueued;
+
+    // 2. Ring by ring: every pixel of a ring takes its vote among the rings before it, and its
+    //    unassigned edge neighbours form the next ring.
+    std::vector<int> votes;
+    std::vector<std::ptrdiff_t> next;
+    while (!ring.empty()) {
+        votes.resize(ring.size());
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            votes[i] = mostFrequentEdgeLabel(origin + ring[i], steps);
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            origin[ring[i]] = votes[i];
+        next.clear();
+        for (const std::ptrdiff_t p : ring)
+            for (const std::ptrdiff_t step : steps)
+                if (origin[p + step] == -1) {
+                    origin[p + step] = kQueued;
+                    next.push_back(p + step);
+                }
+        ring.swap(next);
+    }
+}
 
 void fillUnlabelled(IntArray &labels, const Rect &domain, int labelCount)
 {
@@ -126,9 +210,9 @@ int evaluateRegions(IntArray &labels, const Rect &domain, int labelCount)
 
     keepSharedLabels(labels, kept, domain);
     fillUnlabelled(kept, domain, labelCount);
+    growIntoUnassigned(kept, domain);
 
     fillOutsideDomain(labels, domain, -1);
-    fillOutsideDomain(kept, domain, -2);
     int count = 0;
     labelComponents(labels, kept, domain, count);
     return count;

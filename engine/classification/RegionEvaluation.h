@@ -6,8 +6,10 @@ namespace classification {
 
 /// Turns fresh watershed labels into regions: labels 1 and up are regions, 0 marks boundary
 /// pixels. Labels that no 4-neighbour shares are dropped, boundary pixels join the region most
-/// frequent among their neighbours (or become -1 beside other boundary pixels), and the
-/// 4-connected components are renumbered 0 .. count - 1 in the raster order of their first pixel.
+/// frequent among their neighbours (or become -1 beside other boundary pixels), the regions grow
+/// into the -1 pixels (growIntoUnassigned), and the 4-connected components are renumbered
+/// 0 .. count - 1 in the raster order of their first pixel. So unassigned pixels never form one
+/// region that runs between the regions across the image, however fine the watershed labels are.
 ///
 /// `labels` covers `domain` grown by at least one pixel; its elements outside the domain end as -1.
 /// `labelCount` bounds the labels inside the domain. Returns the region count. The shared-label
@@ -16,6 +18,15 @@ namespace classification {
 /// runs out.
 int evaluateRegions(tessel::utility::IntArray &labels, const tessel::utility::Rect &domain,
                     int labelCount);
+
+/// Lets the regions (labels 1 and up) of `labels` over `domain` grow breadth-first into the
+/// unassigned pixels (-1): ring by ring, every -1 pixel 4-connected to a region takes the label
+/// most frequent among its edge neighbours labelled in an earlier ring (ties to the label that
+/// reached the count first in the order up, left, right, down). -1 pixels that no region reaches
+/// stay -1; other values do not change. `labels` covers `domain` grown by at least one pixel; its
+/// elements outside the domain end as -2. Runs on the calling thread; throws std::bad_alloc when
+/// memory runs out.
+void growIntoUnassigned(tessel::utility::IntArray &labels, const tessel::utility::Rect &domain);
 
 /// Gives each boundary pixel (label 0) of `labels` over `domain` the label most frequent among its
 /// edge neighbours, then its diagonal ones (ties to the label that reached the count first, in the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 using tessel::utility::Index2;
@@ -64,17 +66,101 @@ TEST(EvaluateRegions, BoundariesJoinRegionsAndComponentsAreRenumbered)
     IntArray labels = labelsFrom(rows);
     const int count = evaluateRegions(labels, domainOf(rows), 7);
     // The boundary column reaches the outside at its top pixel, which turns the whole column into
-    // -1 pixels one after the other: a region of its own between the two.
-    EXPECT_EQ(count, 3);
+    // -1 pixels one after the other; the regions then grow into it, and the left one wins every
+    // tie.
+    EXPECT_EQ(count, 2);
     for (int r = 0; r < 4; ++r) {
         EXPECT_EQ(labels(r, 0), 0);
-        EXPECT_EQ(labels(r, 1), 0);
-        EXPECT_EQ(labels(r, 2), 1);
-        EXPECT_EQ(labels(r, 4), 2);
+        EXPECT_EQ(labels(r, 2), 0);
+        EXPECT_EQ(labels(r, 3), 1);
     }
     EXPECT_EQ(labels(-1, -1), -1) << "outside the domain ends as -1";
 }
 
+TEST(EvaluateRegions, UnassignedPixelsDoNotJoinSeparateRegions)
+{
+    // Two regions far apart, each beside a wide band of pixels whose labels no neighbour shares
+    // (fine noise): the band must not become one region that reaches both.
+    const std::vector<std::vector<int>> rows = {
+        {1, 1, 11, 12, 13, 14, 15, 16, 2, 2},
+        {1, 1, 17, 18, 19, 20, 21, 22, 2, 2},
+        {1, 1, 23, 24, 25, 26, 27, 28, 2, 2},
+    };
+    IntArray labels = labelsFrom(rows);
+    const int count = evaluateRegions(labels, domainOf(rows), 29);
+    EXPECT_EQ(count, 2);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(labels(r, c), 0) << "(" << r << ", " << c << ")";
+        for (int c = 5; c < 10; ++c)
+            EXPECT_EQ(labels(r, c), 1) << "(" << r << ", " << c << ")";
+    }
+}
+
+/// A case of the growth into unassigned pixels: labels before and after, one digit or '-' (for
+/// -1) per pixel.
+struct GrowthCase
+{
+    const char *name;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+};
+
+void PrintTo(const GrowthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GrowIntoUnassigned : public ::testing::TestWithParam<GrowthCase>
+{
+protected:
+    static std::vector<std::vector<int>> valuesOf(const std::vector<std::string> &drawing)
+    {
+        std::vector<std::vector<int>> rows;
+        for (const std::string &line : drawing) {
+            std::vector<int> row;
+            for (char ch : line)
+                row.push_back(ch == '-' ? -1 : ch - '0');
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+TEST_P(GrowIntoUnassigned, RegionsGrowRingByRingWithTheEdgeNeighboursVote)
+{
+    const GrowthCase &t = GetParam();
+    const std::vector<std::vector<int>> rows = valuesOf(t.before);
+    IntArray labels = labelsFrom(rows);
+    growIntoUnassigned(labels, domainOf(rows));
+
+    std::vector<std::string> after;
+    for (int r = 0; r < int(rows.size()); ++r) {
+        std::string line;
+        for (int c = 0; c < int(rows[0].size()); ++c)
+            line += labels(r, c) == -1 ? '-' : char('0' + labels(r, c));
+        after.push_back(line);
+    }
+    EXPECT_EQ(after, t.after);
+    EXPECT_EQ(labels(-1, -1), -2) << "outside the domain ends as -2";
+    EXPECT_EQ(labels(int(rows.size()), int(rows[0].size())), -2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandMade, GrowIntoUnassigned,
+    ::testing::Values(
+        // Each pixel of the gap has 1 on its left and 2 on its right: the tie goes to the left,
+        // which comes first in the order up, left, right, down.
+        GrowthCase {"TiesGoToTheFirstInOrder", {"1-2", "1-2"}, {"112", "112"}},
+        // The centre sees 3 first and then 5 twice; the corners tie between 3 and 5 and take 3,
+        // which comes first; the bottom middle, in the second ring, sees only 5s.
+        GrowthCase {"MajorityBeatsOrder", {"-3-", "5-5", "---"}, {"333", "555", "555"}},
+        // Every ring votes among the labels of the rings before it only: the top pixel of the
+        // fourth column, in the third ring, sees 1 on its left and 2 on its right and below.
+        GrowthCase {"RingByRing", {"1----", "-----", "----2"}, {"11122", "11122", "11222"}},
+        // Pixels that no region reaches, and values other than -1, stay.
+        GrowthCase {"UnreachedPixelsStay", {"---", "---"}, {"---", "---"}},
+        GrowthCase {"OtherValuesStay", {"0-1", "0-1"}, {"011", "011"}}));
 TEST(EvaluateRegions, LabelsSharedWithNoNeighbourAreDropped)
 {
     const std::vector<std::vector<int>> rows = {
