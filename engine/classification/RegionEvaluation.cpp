@@ -4,7 +4,9 @@
 #include "engine/classification/RegionRenumbering.h"
 #include "engine/interface/FaultInjection.h"
 
+#include <atomic>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 namespace classification {
@@ -71,6 +73,9 @@ void keepSharedLabels(const IntArray &labels, IntArray &kept, const Rect &domain
         });
 }
 
+/// Rows per band of the search for the first ring of the growth into unassigned pixels.
+constexpr int kGrowBandRows = 64;
+
 /// Value of the elements outside the domain while unassigned pixels are grown into and numbered.
 constexpr int kOutside = -2;
 
@@ -106,6 +111,57 @@ int mostFrequentEdgeLabel(const int *pixel, const std::ptrdiff_t (&steps)[4])
     return best;
 }
 
+/// Whether the pixel is unassigned (-1) with a region (1 or more) on an edge; `steps` are the
+/// offsets of its edge neighbours.
+bool besideRegion(const int *pixel, const std::ptrdiff_t (&steps)[4])
+{
+    if (*pixel != -1)
+        return false;
+    for (const std::ptrdiff_t step : steps)
+        if (pixel[step] >= 1)
+            return true;
+    return false;
+}
+
+/// The offsets from domain.lbound() of the unassigned pixels of `domain` beside a region, in raster
+/// order. Bands of kGrowBandRows rows are searched on the worker pool; out of memory in any of them
+/// is std::bad_alloc on the calling thread.
+std::vector<std::ptrdiff_t> firstRing(IntArray &labels, const Rect &domain,
+                                      const std::ptrdiff_t (&steps)[4])
+{
+    const int firstRow = domain.lbound(0);
+    const int rows = domain.ubound(0) - firstRow + 1;
+    const int *const origin = &labels(domain.lbound());
+    std::vector<std::vector<std::ptrdiff_t>> bands(std::size_t((rows - 1) / kGrowBandRows + 1));
+    std::atomic<bool> outOfMemory {false};
+    runInBands(
+        firstRow, domain.ubound(0), kGrowBandRows, [](int, int) {},
+        [&](int begin, int end) {
+            std::vector<std::ptrdiff_t> &own
+                = bands[std::size_t((begin - firstRow) / kGrowBandRows)];
+            try {
+                for (int r = begin; r < end; ++r) {
+                    const std::ptrdiff_t rowStart = &labels(r, domain.lbound(1)) - origin;
+                    for (int c = 0; c <= domain.ubound(1) - domain.lbound(1); ++c)
+                        if (besideRegion(origin + rowStart + c, steps))
+                            own.push_back(rowStart + c);
+                }
+            } catch (const std::bad_alloc &) {
+                outOfMemory = true;
+            }
+        });
+    if (outOfMemory)
+        throw std::bad_alloc();
+    std::size_t total = 0;
+    for (const auto &band : bands)
+        total += band.size();
+    std::vector<std::ptrdiff_t> ring;
+    ring.reserve(total);
+    for (const auto &band : bands)
+        ring.insert(ring.end(), band.begin(), band.end());
+    return ring;
+}
+
 } // namespace
 
 void growIntoUnassigned(IntArray &labels, const Rect &domain)
@@ -117,21 +173,8 @@ void growIntoUnassigned(IntArray &labels, const Rect &domain)
     const std::ptrdiff_t rowStep = &labels(domain.lbound(0) + 1, domain.lbound(1)) - origin;
     const std::ptrdiff_t steps[4] = {-rowStep, -1, 1, rowStep};
 
-    // 1. The first ring: unassigned pixels with a region on an edge, in raster order.
-    std::vector<std::ptrdiff_t> ring;
-    for (int r = domain.lbound(0); r <= domain.ubound(0); ++r) {
-        const std::ptrdiff_t rowStart = &labels(r, domain.lbound(1)) - origin;
-        for (int c = 0; c <= domain.ubound(1) - domain.lbound(1); ++c) {
-            const std::ptrdiff_t p = rowStart + c;
-            if (origin[p] != -1)
-                continue;
-            for (const std::ptrdiff_t step : steps)
-                if (origin[p + step] >= 1) {
-                    ring.push_back(p);
-                    break;
-                }
-        }
-    }
+    // 1. The first ring: unassigned pixels with a region on an edge.
+    std::vector<std::ptrdiff_t> ring = firstRing(labels, domain, steps);
     for (const std::ptrdiff_t p : ring)
         origin[p] = kQueued;
 

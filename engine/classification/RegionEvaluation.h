@@ -24,8 +24,9 @@ int evaluateRegions(tessel::utility::IntArray &labels, const tessel::utility::Re
 /// most frequent among its edge neighbours labelled in an earlier ring (ties to the label that
 /// reached the count first in the order up, left, right, down). -1 pixels that no region reaches
 /// stay -1; other values do not change. `labels` covers `domain` grown by at least one pixel; its
-/// elements outside the domain end as -2. Runs on the calling thread; throws std::bad_alloc when
-/// memory runs out.
+/// elements outside the domain end as -2. The first ring is searched in bands of rows on the
+/// worker pool, the rings after it on the calling thread; the result does not depend on the
+/// number of threads. Call it from one thread; throws std::bad_alloc when memory runs out.
 void growIntoUnassigned(tessel::utility::IntArray &labels, const tessel::utility::Rect &domain);
 
 /// Gives each boundary pixel (label 0) of `labels` over `domain` the label most frequent among its
