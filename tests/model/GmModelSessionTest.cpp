@@ -3,6 +3,7 @@
 #include "model/CvSourceImage.h"
 #include "model/EDOs.h"
 #include "model/GmStatusArray.h"
+#include "tests/model/ModelFixtures.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QSignalSpy>
@@ -158,11 +159,30 @@ TEST_F(ModelSessionTest, SuggestedToleranceMapsToSensitivityRoundingHalfUp)
 
 TEST_F(ModelSessionTest, WorkingImageSetsTheBrushSizeAndTheWholeImageIsDirty)
 {
+    FakeBrushSettings brush;
     openCoffee();
+    EXPECT_EQ(brush.sizesSet, QList<int> {40}); // a tenth of 400
     QSignalSpy dirty(&model(), &GmModel::rectDirty);
     model().signalDirtyImageSlot();
     ASSERT_EQ(dirty.count(), 1);
     EXPECT_EQ(dirty.at(0).at(0).value<ImageRectF>(), ImageRectF(0, 0, 600, 400));
+}
+
+TEST_F(ModelSessionTest, ALargeImagesBrushSizeComesFromItsWorkingImage)
+{
+    // 4000 x 3000 pixels are analysed at a quarter of their size: 1000 x 750.
+    std::vector<unsigned char> pixels(std::size_t(4000) * 3000 * 4, 0xFF);
+    FakeBrushSettings brush;
+    ASSERT_TRUE(model().setSourceImage(
+        new CvSourceImage(CvSourceImage::PixelView {4000, 3000, pixels.data(), 4000 * 4},
+                          QStringLiteral("large.png")),
+        nullptr));
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(model().workingResolution(), 4);
+    EXPECT_EQ(brush.sizesSet, QList<int> {75});
+    model().closeImage();
+    ASSERT_TRUE(drain());
+    model().chooseResolution(0);
 }
 
 TEST_F(ModelSessionTest, LaunchModeThreeKeepsTheImagesAcrossAClose)
