@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -74,6 +75,11 @@ struct StrokeOverMarks
     int painted;
     bool blendMarking;
 };
+
+void PrintTo(const StrokeOverMarks &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StrokeOverMarksTest : public ModelSessionTest,
                             public ::testing::WithParamInterface<StrokeOverMarks>
