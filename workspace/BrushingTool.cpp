@@ -27,8 +27,8 @@ namespace {
 constexpr float sizeStep = 1.0f / 399.0f;
 constexpr float positionStep = 0.01f;
 constexpr float sizeSpan = 399.0f;
-// The "]" step is computed in double precision: a single-precision 1.03 gives one pixel less from
-// 49, 149, 249 and 349, where (size + 1) x 1.03 ends in exactly .5.
+// The "]" step is computed in double precision, so that the sizes whose (size + 1) x 1.03 ends in
+// exactly .5 (49, 149, 249, 349) round up; in single precision they fall just short.
 constexpr double growFactor = 1.03;
 constexpr float shrinkFactor = 0.970873786407767f; // 1 / 1.03
 constexpr int stretchAfterRows = 1;
