@@ -168,18 +168,21 @@ TEST_F(ModelSessionTest, WorkingImageSetsTheBrushSizeAndTheWholeImageIsDirty)
     EXPECT_EQ(dirty.at(0).at(0).value<ImageRectF>(), ImageRectF(0, 0, 600, 400));
 }
 
-TEST_F(ModelSessionTest, ALargeImagesBrushSizeComesFromItsWorkingImage)
+TEST_F(ModelSessionTest, AReducedImagesBrushSizeComesFromItsWorkingImage)
 {
-    // 4000 x 3000 pixels are analysed at a quarter of their size: 1000 x 750.
-    std::vector<unsigned char> pixels(std::size_t(4000) * 3000 * 4, 0xFF);
+    // 1600 x 1200 pixels analysed at a quarter of their size, 400 x 300, as a kept option says.
+    shell.persist = true;
+    model().chooseResolution(12000000);
+    ASSERT_EQ(model().workingResolution(), 4);
+    std::vector<unsigned char> pixels(std::size_t(1600) * 1200 * 4, 0xFF);
     FakeBrushSettings brush;
     ASSERT_TRUE(model().setSourceImage(
-        new CvSourceImage(CvSourceImage::PixelView {4000, 3000, pixels.data(), 4000 * 4},
+        new CvSourceImage(CvSourceImage::PixelView {1600, 1200, pixels.data(), 1600 * 4},
                           QStringLiteral("large.png")),
         nullptr));
     ASSERT_TRUE(drain());
-    EXPECT_EQ(model().workingResolution(), 4);
-    EXPECT_EQ(brush.sizesSet, QList<int> {75});
+    EXPECT_EQ(model().sourceImage()->workspaceImage().size(), QSize(400, 300));
+    EXPECT_EQ(brush.sizesSet, QList<int> {30});
     model().closeImage();
     ASSERT_TRUE(drain());
     model().chooseResolution(0);
