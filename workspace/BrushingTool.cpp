@@ -27,7 +27,9 @@ namespace {
 constexpr float sizeStep = 1.0f / 399.0f;
 constexpr float positionStep = 0.01f;
 constexpr float sizeSpan = 399.0f;
-constexpr float growFactor = 1.03f;
+// The "]" step is computed in double precision, so that the sizes whose (size + 1) x 1.03 ends in
+// exactly .5 (49, 149, 249, 349) round up; in single precision they fall just short.
+constexpr double growFactor = 1.03;
 constexpr float shrinkFactor = 0.970873786407767f; // 1 / 1.03
 constexpr int stretchAfterRows = 1;
 
@@ -210,7 +212,7 @@ void BrushingTool::syncBrushSizeFromSlider(int position)
 
 void BrushingTool::increaseBrushSizeSlot()
 {
-    setBrushSize(int((brushSize() + 1) * double(growFactor) + 0.5));
+    setBrushSize(int((brushSize() + 1) * growFactor + 0.5));
 }
 
 void BrushingTool::decreaseBrushSizeSlot()

@@ -112,6 +112,35 @@ TEST_F(BrushingTest, ShiftDragRepaintsWithoutPaintingUntilTheRelease)
     EXPECT_EQ(b.lastPoint(), b.pendingPoint());
 }
 
+TEST_F(BrushingTest, AShiftDragThatShortensOrTurnsRepaintsTheOldPendingSegmentToo)
+{
+    InstalledImage image(100, 50);
+    brush.sizeValue = 4;
+    struct Case
+    {
+        const char *name;
+        ImagePointF first;
+        ImagePointF second;
+        ImageRectF repainted;
+    };
+    const Case cases[] = {
+        {"lengthens", {60, 10}, {70, 10}, {8, 8, 64, 4}},
+        {"shortens", {70, 10}, {30, 10}, {8, 8, 64, 4}},
+        {"turns", {60, 10}, {10, 40}, {8, 8, 54, 34}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GmBrushing stroke(Qt::red);
+        Brushing &b = stroke.brushing();
+        b.beginStroke(ImagePointF(10, 10));
+        b.markDirty(c.first);
+        DirtyRecorder dirty;
+        b.markDirty(c.second);
+        ASSERT_EQ(dirty.rects.size(), 1);
+        EXPECT_EQ(dirty.rects[0].first, c.repainted);
+    }
+}
+
 TEST_F(BrushingTest, RasterCoversThePaintedAreaPlusOnePixel)
 {
     InstalledImage image(40, 30);

@@ -3,6 +3,7 @@
 #include "model/CvSourceImage.h"
 #include "model/EDOs.h"
 #include "model/GmStatusArray.h"
+#include "tests/model/ModelFixtures.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QSignalSpy>
@@ -158,11 +159,33 @@ TEST_F(ModelSessionTest, SuggestedToleranceMapsToSensitivityRoundingHalfUp)
 
 TEST_F(ModelSessionTest, WorkingImageSetsTheBrushSizeAndTheWholeImageIsDirty)
 {
+    FakeBrushSettings brush;
     openCoffee();
+    EXPECT_EQ(brush.sizesSet, QList<int> {40}); // a tenth of 400
     QSignalSpy dirty(&model(), &GmModel::rectDirty);
     model().signalDirtyImageSlot();
     ASSERT_EQ(dirty.count(), 1);
     EXPECT_EQ(dirty.at(0).at(0).value<ImageRectF>(), ImageRectF(0, 0, 600, 400));
+}
+
+TEST_F(ModelSessionTest, AReducedImagesBrushSizeComesFromItsWorkingImage)
+{
+    // 1600 x 1200 pixels analysed at a quarter of their size, 400 x 300, as a kept option says.
+    shell.persist = true;
+    model().chooseResolution(12000000);
+    ASSERT_EQ(model().workingResolution(), 4);
+    std::vector<unsigned char> pixels(std::size_t(1600) * 1200 * 4, 0xFF);
+    FakeBrushSettings brush;
+    ASSERT_TRUE(model().setSourceImage(
+        new CvSourceImage(CvSourceImage::PixelView {1600, 1200, pixels.data(), 1600 * 4},
+                          QStringLiteral("large.png")),
+        nullptr));
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(model().sourceImage()->workspaceImage().size(), QSize(400, 300));
+    EXPECT_EQ(brush.sizesSet, QList<int> {30});
+    model().closeImage();
+    ASSERT_TRUE(drain());
+    model().chooseResolution(0);
 }
 
 TEST_F(ModelSessionTest, LaunchModeThreeKeepsTheImagesAcrossAClose)

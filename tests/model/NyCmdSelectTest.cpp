@@ -8,6 +8,9 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <ostream>
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -63,6 +66,57 @@ TEST_F(ModelSessionTest, BlendStrokeNeverTriggersTheBlendMarking)
     ASSERT_TRUE(drain());
     EXPECT_EQ(engineCalls(), (Calls {"NyBeginUndoStep", "NySelect", "NyGenerateMask"}));
 }
+
+/// A stroke painted over an image marked wholly with one status.
+struct StrokeOverMarks
+{
+    const char *name;
+    int marked;
+    int painted;
+    bool blendMarking;
+};
+
+void PrintTo(const StrokeOverMarks &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StrokeOverMarksTest : public ModelSessionTest,
+                            public ::testing::WithParamInterface<StrokeOverMarks>
+{
+};
+
+// An erase stroke paints keep: over delete it gets the blend marking like a keep stroke.
+TEST_P(StrokeOverMarksTest, OnlyKeepOverDeleteOrDeleteOverKeepAddsBlendMarkingAndDespeckle)
+{
+    const StrokeOverMarks &c = GetParam();
+    openCoffee();
+    model().submit(new NyCmdSelect(&model(), anyClass, c.marked));
+    ASSERT_TRUE(drain());
+    ASSERT_EQ(model().statusArray()->statusesPresent(), c.marked);
+    engine.clearCalls();
+    model().submit(new NyCmdSelect(&model(), strokeAcrossTheMiddle(), anyClass, c.painted,
+                                   NyCmdSelect::Exact));
+    ASSERT_TRUE(drain());
+    std::vector<std::string> calls = engineCalls();
+    calls.erase(std::remove(calls.begin(), calls.end(), "NyGenerateMask"), calls.end());
+    const Calls expected = c.blendMarking
+        ? Calls {"NyBeginUndoStep", "NySelect", "NyAutoComplexAlt", "NyDespeckleSelection"}
+        : Calls {"NyBeginUndoStep", "NySelect"};
+    EXPECT_EQ(calls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, StrokeOverMarksTest,
+    ::testing::Values(StrokeOverMarks {"KeepOverDelete", NyStatusDelete, NyStatusKeep, true},
+                      StrokeOverMarks {"DeleteOverKeep", NyStatusKeep, NyStatusDelete, true},
+                      StrokeOverMarks {"KeepOverKeep", NyStatusKeep, NyStatusKeep, false},
+                      StrokeOverMarks {"DeleteOverDelete", NyStatusDelete, NyStatusDelete, false},
+                      StrokeOverMarks {"BlendOverDelete", NyStatusDelete, NyStatusBlend, false},
+                      StrokeOverMarks {"BlendOverKeep", NyStatusKeep, NyStatusBlend, false},
+                      StrokeOverMarks {"KeepOverBlend", NyStatusBlend, NyStatusKeep, false},
+                      StrokeOverMarks {"DeleteOverBlend", NyStatusBlend, NyStatusDelete, false}),
+    [](const ::testing::TestParamInfo<StrokeOverMarks> &info) { return info.param.name; });
 
 TEST_F(ModelSessionTest, WholeImageMarkingFromEqualToOpensNoUndoStep)
 {

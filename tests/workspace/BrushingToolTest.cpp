@@ -142,8 +142,9 @@ TEST_F(BrushingToolTest, TheBracketKeysStepTheSizeByAboutThreePercentWithinTheRa
     GmAction *bigger = harness.increaseBrushSizeAction();
     GmAction *smaller = harness.decreaseBrushSizeAction();
     const Case cases[]
-        = {{1, bigger, 2},      {1, smaller, 1},    {11, bigger, 12},  {400, bigger, 400},
-           {400, smaller, 387}, {100, bigger, 104}, {100, smaller, 96}};
+        = {{1, bigger, 2},      {1, smaller, 1},    {11, bigger, 12},   {400, bigger, 400},
+           {400, smaller, 387}, {100, bigger, 104}, {100, smaller, 96}, {16, bigger, 18},
+           {49, bigger, 52},    {149, bigger, 155}, {349, bigger, 361}};
     for (const Case &c : cases) {
         BrushingTool::setBrushSize(c.from);
         c.key->trigger();

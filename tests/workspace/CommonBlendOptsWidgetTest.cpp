@@ -104,6 +104,35 @@ TEST_F(CommonBlendOptsWidgetTest, RecordWidthsSnapToTheNearestStep)
     EXPECT_EQ(CommonBlendOptsWidget::closestWidthIndex(std::nanf("")), -1);
 }
 
+TEST_F(CommonBlendOptsWidgetTest, RecordRatiosLandOnTheNearestSliderPosition)
+{
+    makePanel();
+    struct Case
+    {
+        float ratio;
+        int position; // eight steps from 1 (all feather) down to 0 (all smart)
+    };
+    const Case cases[] = {
+        {0.2f, 6},
+        {0.3f, 6},
+        {0.33f, 5},
+        {0.5f, 4},
+        {0.9375f, 1},
+        {0.95f, 0},
+        {0.0f, 8},
+        {1.0f, 0},
+        {1.5f, 0},
+        {-0.5f, 8},
+        {std::numeric_limits<float>::quiet_NaN(), 6}, // a new record's 0.2
+    };
+    for (const Case &c : cases) {
+        record().blendRatioF_ = c.ratio;
+        panel->showValues(&record());
+        EXPECT_EQ(ratioSlider()->value(), c.position) << c.ratio;
+        EXPECT_FLOAT_EQ(record().blendRatioF_, 1.0f - c.position / 8.0f) << c.ratio;
+    }
+}
+
 TEST_F(CommonBlendOptsWidgetTest, SliderEndsStoreAllFeatherAndAllSmart)
 {
     makePanel();

@@ -133,6 +133,41 @@ TEST_F(EdgeDetectionOptionsTest, AResolutionChangeConvertsTheWidthThroughImagePi
     EXPECT_TRUE(analyses.empty());
 }
 
+TEST_F(EdgeDetectionOptionsTest, AWidthNotYetInImagePixelsComesFromTheAppliedWidth)
+{
+    makePanel();
+    struct Case
+    {
+        int imagePixels; // not set by the panel yet
+        int applied;
+        int oldResolution;
+        int newResolution;
+        int shown;
+        int imagePixelsAfter;
+    };
+    const Case cases[] = {
+        {-1, 5, 4, 2, 10, 20}, // 5 x 4 image pixels
+        {0, 5, 4, 2, 10, 20},
+        {-1, 2, 2, 4, 1, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.imagePixels);
+        GmModel::instance().chooseResolution(unsigned(c.oldResolution) * GmModel::maxWorkingPixels);
+        ASSERT_EQ(GmModel::instance().workingResolution(), c.oldResolution);
+        edos().width.applied = c.applied;
+        edos().width.current = 17; // the slider starts elsewhere, so it moves
+        panel->showValues(&edos());
+        edos().widthInImageCoords = c.imagePixels;
+        // The model announces the change to the panel.
+        GmModel::instance().chooseResolution(unsigned(c.newResolution) * GmModel::maxWorkingPixels);
+        ASSERT_EQ(GmModel::instance().workingResolution(), c.newResolution);
+        EXPECT_EQ(widthSlider()->value(), c.shown);
+        EXPECT_EQ(edos().width.current, c.shown);
+        EXPECT_EQ(edos().widthInImageCoords, c.imagePixelsAfter);
+    }
+    EXPECT_TRUE(analyses.empty());
+}
+
 TEST_F(EdgeDetectionOptionsTest, MovingTheEdgeCountAnalysesWithTheNewTolerance)
 {
     makePanel();
@@ -147,6 +182,26 @@ TEST_F(EdgeDetectionOptionsTest, MovingTheEdgeCountAnalysesWithTheNewTolerance)
     ASSERT_EQ(analyses.size(), 2u);
     EXPECT_EQ(analyses[1].edgeWidth, 12);
     EXPECT_EQ(edos().widthInImageCoords, 12);
+}
+
+TEST_F(EdgeDetectionOptionsTest, EachAnalysisRemembersTheValuesOfTheOneBeforeForAFailure)
+{
+    makePanel();
+    const struct
+    {
+        int count;
+        int savedSensitivity;
+    } moves[] = {{100, EDOs::initialSensitivity}, {80, 100}, {60, 80}};
+    for (const auto &move : moves) {
+        countSlider()->setValue(move.count);
+        EXPECT_EQ(edos().sensitivity.applied, move.count);
+        EXPECT_EQ(edos().sensitivity.saved, move.savedSensitivity) << move.count;
+    }
+    ASSERT_EQ(analyses.size(), 3u);
+    // A failed analysis puts back what the one before it was asked for.
+    edos().restoreApplied();
+    EXPECT_EQ(edos().sensitivity.applied, 80);
+    EXPECT_EQ(edos().sensitivity.current, 60);
 }
 
 TEST_F(EdgeDetectionOptionsTest, HiddenChoicesSetTheirValueWithoutAnalysing)

@@ -88,6 +88,7 @@ protected:
     void open(QSize imageSize)
     {
         view = std::make_unique<ImageView>(&window);
+        view->show(); // also when the window is already shown
         window.resize(1200, 1000);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -204,6 +205,59 @@ TEST_F(WorkspaceGeometryTest, FitOnScreenAndActualPixels)
     view->zoomTo100PercentSlot();
     EXPECT_DOUBLE_EQ(canvas()->currentZoom(), 1.0);
     EXPECT_EQ(canvas()->size(), QSize(1200, 600));
+}
+
+TEST_F(WorkspaceGeometryTest, TheSizeSliderShowsTheOutlineInTheMiddleOfTheViewport)
+{
+    const struct
+    {
+        QSize image;
+        QPoint scrolled;
+        QPoint outline; // relative to the image's top-left on the canvas
+    } cases[] = {
+        {{300, 200}, {0, 0}, {150, 100}}, // centred at (150, 200) on the canvas
+        {{2000, 1000}, {100, 40}, {400, 340}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.image.width());
+        image.reset();
+        view.reset();
+        ASSERT_NO_FATAL_FAILURE(open(c.image));
+        view->panImageViewportSlot(QPoint(-100000, -100000));
+        view->panImageViewportSlot(c.scrolled);
+        QApplication::processEvents();
+        ASSERT_EQ(QPoint(h()->value(), v()->value()), c.scrolled);
+        emit GmModel::instance().brushSizeSliderMoved();
+        EXPECT_EQ(canvas()->outlinePosition(), c.outline);
+    }
+}
+
+TEST_F(WorkspaceGeometryTest, TheOutlineKeepsItsScreenPlaceThroughAZoom)
+{
+    open(QSize(300, 200));
+    canvas()->showOutlineAt(QPoint(10, 10));
+    const auto onScreen = [this] {
+        return canvas()->mapToGlobal(canvas()->imageRectangle().topLeft()
+                                     + canvas()->outlinePosition());
+    };
+    const QPoint before = onScreen();
+    workspace()->zoom(true, 2.0);
+    QApplication::processEvents();
+    ASSERT_EQ(canvas()->imageRectangle(), QRect(0, 100, 600, 400));
+    EXPECT_EQ(onScreen(), before);
+    EXPECT_EQ(canvas()->outlinePosition(), QPoint(160, 110));
+}
+
+TEST_F(WorkspaceGeometryTest, ScrollingMovesTheOutlineOverTheImage)
+{
+    open(QSize(2000, 1000));
+    view->panImageViewportSlot(QPoint(-100000, -100000));
+    QApplication::processEvents();
+    canvas()->showOutlineAt(QPoint(400, 300));
+    view->panImageViewportSlot(QPoint(100, 40));
+    QApplication::processEvents();
+    ASSERT_EQ(QPoint(h()->value(), v()->value()), QPoint(100, 40));
+    EXPECT_EQ(canvas()->outlinePosition(), QPoint(500, 340));
 }
 
 TEST(WorkspaceHarnessKeys, TabAndShiftTabHidePanelsWithoutMovingFocus)

@@ -86,15 +86,25 @@ TEST_F(ToolFrameworkTest, NothingButTheNoToolIsEnabledBeforeAnImage)
 
 TEST_F(ToolFrameworkTest, EnabledByImageAndViewTabAndADisabledCurrentToolStaysCurrent)
 {
-    ModelImage image;
-    EXPECT_TRUE(local->toolAction()->isEnabled());
-    EXPECT_FALSE(composer->toolAction()->isEnabled());
-    ASSERT_TRUE(local->installSlot());
-    EXPECT_EQ(GmTool::currentTool(), local);
+    {
+        ModelImage image;
+        EXPECT_TRUE(local->toolAction()->isEnabled());
+        EXPECT_FALSE(composer->toolAction()->isEnabled());
+        ASSERT_TRUE(local->installSlot());
+        EXPECT_EQ(GmTool::currentTool(), local);
 
-    harness.imageView()->switchToAllowedTab(ImageView::Compose, ImageView::Compose);
+        harness.imageView()->switchToAllowedTab(ImageView::Compose, ImageView::Compose);
+        EXPECT_FALSE(local->toolAction()->isEnabled());
+        EXPECT_TRUE(composer->toolAction()->isEnabled());
+
+        // The palette picks a tool of the tab shown; choose the brush again.
+        harness.imageView()->switchToAllowedTab(ImageView::Workspace, ImageView::Workspace);
+        ASSERT_TRUE(local->installSlot());
+    }
+    // Closing the image disables the current tool, which stays current all the same.
     EXPECT_FALSE(local->toolAction()->isEnabled());
-    EXPECT_TRUE(composer->toolAction()->isEnabled());
+    EXPECT_EQ(GmTool::currentTool(), local);
+    EXPECT_TRUE(local->toolAction()->isChecked());
 }
 
 TEST_F(ToolFrameworkTest, SelectingUninstallsTheOldToolThenInstallsTheNewOne)

@@ -72,6 +72,23 @@ TEST(ViewOptionsTest, DisablingTheEdgesBoxRemembersItsStateAndSetShowIsSilent)
     EXPECT_EQ(shown.at(0).at(0).toBool(), box->isChecked());
 }
 
+TEST(ViewOptionsTest, TheEdgesBoxShowsItsLastStateAgainWhenAnImageIsOpenedAfterAClose)
+{
+    TemporarySettings settings;
+    ViewOptions panel;
+    QCheckBox *box = panel.showEdgesCheckBox();
+    // The main window enables the box while an image is open and disables it after a close.
+    for (bool shown : {false, true, false}) {
+        SCOPED_TRACE(shown);
+        panel.setShowVectorEdgesEnabled(true);
+        box->setChecked(shown);
+        panel.setShowVectorEdgesEnabled(false);
+        EXPECT_FALSE(box->isChecked());
+        panel.setShowVectorEdgesEnabled(true);
+        EXPECT_EQ(box->isChecked(), shown);
+    }
+}
+
 TEST(ViewOptionsTest, TwoHarnessesInTurnEachHaveAWashActionAndALiveOpacitySlider)
 {
     for (int round = 0; round < 2; ++round) {

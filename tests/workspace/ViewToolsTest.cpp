@@ -13,6 +13,8 @@
 #include "workspace/TestTool.h"
 #include "workspace/WorkspaceHarness.h"
 
+#include "testsupport/ShellServicesStub.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,6 +23,8 @@
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -226,6 +230,46 @@ TEST_F(ViewToolsTest, AtFourHundredPercentClicksDoNothingAndAltStillZoomsOut)
     const QImage zoomOut = cursorImage(zoom->cursor());
     EXPECT_NE(zoomOut, unavailable);
     EXPECT_NE(zoomOut, zoomIn);
+}
+
+TEST(ZoomToolCursor, AltShowsZoomOutUnlessAMarqueeIsBeingDragged)
+{
+    ShellServicesStub services;
+    ModelImage image {QSize(400, 300)};
+    QObject actions;
+    ZoomTool zoom(&actions, nullptr);
+    const QImage zoomIn = cursorImage(zoom.cursor());
+    zoom.zoomOutEnabledSlot(true);
+    ASSERT_EQ(cursorImage(zoom.cursor()), zoomIn);
+    const ImagePointF at(50, 40);
+    // The toolkit reports an Alt press with the Alt modifier it brings.
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+    ASSERT_EQ(alt.modifiers(), Qt::AltModifier);
+    QMouseEvent altMove(QEvent::MouseMove, QPointF(50, 40), QPointF(50, 40), Qt::NoButton,
+                        Qt::LeftButton, Qt::AltModifier);
+    QMouseEvent plainMove(QEvent::MouseMove, QPointF(50, 40), QPointF(50, 40), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+    const struct
+    {
+        const char *name;
+        bool marquee;
+        std::function<void()> altGesture;
+        bool zoomInShown;
+    } cases[] = {
+        {"Alt pressed", false, [&] { zoom.keyEvent(&alt); }, false},
+        {"Alt pressed during a marquee", true, [&] { zoom.keyEvent(&alt); }, true},
+        {"moved with Alt during a marquee", true, [&] { zoom.mouseMove(&altMove, at); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        zoom.mouseMove(&plainMove, at);
+        ASSERT_EQ(cursorImage(zoom.cursor()), zoomIn);
+        if (c.marquee)
+            GmModel::instance().setZoomRect(ImagePointF(10, 10));
+        c.altGesture();
+        EXPECT_EQ(cursorImage(zoom.cursor()) == zoomIn, c.zoomInShown);
+        GmModel::instance().clearZoomRect();
+    }
 }
 
 TEST_F(ViewToolsTest, TheSliderValueIsShownSilentlyAndRememberedWhenThePageIsGone)
