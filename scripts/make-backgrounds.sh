@@ -116,17 +116,19 @@ paper() {
     # Fibres: short thin strands, a little darker or lighter than the sheet, at every angle.
     local draw=""
     RANDOM=33
-    for _ in $(seq 1 1400); do
-        local x=$((RANDOM % W)) y=$((RANDOM % H)) dx=$((RANDOM % 41 - 20)) dy=$((RANDOM % 41 - 20))
-        local shade="rgba(120,100,70,0.22)"
-        ((RANDOM % 3 == 0)) && shade="rgba(255,255,250,0.5)"
-        draw+="stroke $shade path 'M $x,$y q $((dx + RANDOM % 9 - 4)),$((dy + RANDOM % 9 - 4)) $((dx * 2)),$((dy * 2))' "
+    for _ in $(seq 1 900); do
+        local x=$((RANDOM % W)) y=$((RANDOM % H)) dx=$((RANDOM % 25 - 12)) dy=$((RANDOM % 25 - 12))
+        local bend=$((RANDOM % 13 - 6))
+        local shade="rgba(120,100,70,0.13)"
+        ((RANDOM % 3 == 0)) && shade="rgba(255,255,250,0.45)"
+        draw+="stroke $shade path 'M $x,$y q $((dx - dy * bend / 10)),$((dy + dx * bend / 10)) $((dx * 2)),$((dy * 2))' "
     done
+    vignette vig.miff 93
     convert -size "$SIZE" xc:'#f1e9d6' \
         \( clouds.miff +level 40%,60% \) -compose softlight -composite \
         \( tooth.miff +level 42%,58% \) -compose overlay -composite \
-        -fill none -strokewidth 1.2 -draw "$draw" -blur 0x0.4 \
-        \( -size "$SIZE" radial-gradient:white-'#e8dec8' \) -compose multiply -composite \
+        -fill none -strokewidth 1.1 -draw "$draw" -blur 0x0.4 \
+        vig.miff -compose multiply -composite \
         miff:- | save paper-cream
 }
 
@@ -235,26 +237,25 @@ windowLight() {
         -draw "rectangle 1100,0 1500,3000 rectangle 1650,0 2050,3000 rectangle 2200,0 2600,3000" \
         -draw "rectangle 0,1350 4000,1420" \
         -distort SRT 28 -gravity center -crop "${SIZE}+0+0" +repage \
-        -resize 25% -blur 0x18 -resize "${SIZE}!" -level 0%,110% bars.miff
+        -resize 25% -blur 0x30 -resize "${SIZE}!" -level 0%,105% bars.miff
     mottle plaster.miff 81 60
-    grain fine.miff 82 0.9
-    convert -size "$SIZE" xc:'#cdbfae' \
-        \( -size "$SIZE" xc:'#fff1d8' \) bars.miff -composite \
-        plaster.miff -compose softlight -composite \
+    grain fine.miff 82 0.9 5
+    convert -size "$SIZE" xc:'#b3a089' \
+        \( -size "$SIZE" xc:'#fbe9cc' \) bars.miff -composite \
+        \( plaster.miff +level 45%,55% \) -compose softlight -composite \
         fine.miff -compose overlay -composite miff:- | save window-light
 }
 
-# Smooth concrete: fine pits and larger stains on a cool grey.
+# Smooth concrete: a sandy surface with larger stains on a cool grey.
 concrete() {
     mottle stains.miff 91 120
     mottle patches.miff 92 30
-    convert -seed 93 -size "$SIZE" xc:black +noise Random -colorspace gray -threshold 99.4% \
-        -morphology Dilate Disk:1.5 -blur 0x0.8 -negate -level 40%,100% pits.miff
+    mottle sand.miff 93 4
     grain fine.miff 94 0.7
     convert -size "$SIZE" xc:'#a9aaa8' \
-        stains.miff -compose softlight -composite \
-        patches.miff -compose softlight -composite \
-        pits.miff -compose multiply -composite \
+        \( stains.miff +level 40%,60% \) -compose softlight -composite \
+        \( patches.miff +level 45%,55% \) -compose softlight -composite \
+        \( sand.miff +level 44%,56% \) -compose overlay -composite \
         fine.miff -compose overlay -composite \
         \( -size "$SIZE" gradient:'#f2f2f2'-'#d0d0d0' \) -compose multiply -composite \
         miff:- | save concrete-grey

@@ -104,9 +104,12 @@ QPixmap cleanIcon(Clean kind)
     region.cubicTo(14, 43, 11, 34, 10, 26);
     if (kind == Clean::All) {
         // Three statuses side by side within the one region.
+        const QRectF bounds = region.boundingRect();
+        const qreal bandWidth = bounds.width() / 3;
         for (int band = 0; band < 3; ++band) {
             painter.save();
-            painter.setClipRect(QRectF(6 + band * 10.5, 0, 10.5, toolIconSide));
+            painter.setClipRect(
+                QRectF(bounds.left() + band * bandWidth, 0, bandWidth, toolIconSide));
             painter.setPen(Qt::NoPen);
             painter.setBrush(colours[band]);
             painter.drawPath(region);
