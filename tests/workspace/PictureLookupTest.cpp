@@ -65,6 +65,9 @@ const Named kPictures[] = {
     {":glim/aspect_square.png", {32, 32}},
     {":glim/aspect_custom.png", {32, 32}},
     {":glim/cursor_highlight.png", {11, 11}},
+    {":glim/handle_scale.png", {32, 32}},
+    {":glim/handle_rotate.png", {32, 32}},
+    {":glim/handle_drag.png", {32, 32}},
 };
 
 bool hasInk(const QImage &image)
