@@ -5,18 +5,21 @@
 #
 #   scripts/make-backgrounds.sh [OUTPUT_FOLDER [NAME...]]
 #
-# OUTPUT_FOLDER defaults to resources/backgrounds; with NAMEs (e.g. wood-oak) only those pictures
-# are made again.
+# OUTPUT_FOLDER (relative to the checkout) defaults to resources/backgrounds; with NAMEs (e.g.
+# wood-oak) only those pictures are made again, and a NAME the library does not hold is an error.
 #
 # Every random step has a fixed seed, so a run repeats the committed pictures (up to the
 # ImageMagick version). The pictures are 2000 x 1500 JPEGs; the background tool scales them to
 # cover the canvas.
 set -euo pipefail
+# The picture-saving step ends each pipeline and notes what was made, so it runs in this shell.
+shopt -s lastpipe
 cd "$(dirname "$0")/.."
 
 out=${1:-resources/backgrounds}
 shift || true
 only=" $* "
+made=" "
 mkdir -p "$out"
 out=$(realpath "$out")
 work=$(mktemp -d)
@@ -78,6 +81,7 @@ save() {
     convert miff:- -colorspace sRGB -type TrueColor -sampling-factor 4:2:0 -interlace JPEG \
         -strip -quality "$QUALITY" "$out/$1.jpg"
     echo "made $1.jpg ($(stat -c %s "$out/$1.jpg") bytes)"
+    made+="$1 "
 }
 
 # --- Studio sweeps -----------------------------------------------------------------------------
@@ -283,3 +287,10 @@ draw marble-green marble marble-green 401 '#1e2b26' '#c7d2c5'
 draw light-bokeh bokeh
 draw window-light windowLight
 draw concrete-grey concrete
+
+for name in $only; do
+    if [[ $made != *" $name "* ]]; then
+        echo "make-backgrounds: the library has no picture named $name" >&2
+        exit 2
+    fi
+done
