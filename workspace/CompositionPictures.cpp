@@ -381,6 +381,7 @@ QPixmap highlightCursor()
 enum class HandleKind { Scale, Rotate, Drag };
 
 constexpr int kHandleSide = smallIconSide;
+
 // Every handle is a white disc with a dark rim (readable on light and dark backgrounds) and a
 // dark blue glyph for its action.
 const QColor kDiscColour(255, 255, 255, 230);
