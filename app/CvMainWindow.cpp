@@ -40,6 +40,7 @@
 #include "workspace/NavigatorWindow.h"
 #include "workspace/NoTool.h"
 #include "workspace/PanTool.h"
+#include "workspace/Pictures.h"
 #include "workspace/ProgressWindow.h"
 #include "workspace/TestRenderTool.h"
 #include "workspace/TipWindow.h"
@@ -279,9 +280,7 @@ void CvMainWindow::createActions()
         openAction = new GmAction(folder, tr("&Open..."), this, QKeySequence(tr("Ctrl+O")));
         openAction->setWhatsThis(tr("Open an image file"));
         connect(openAction, &QAction::triggered, fileHandler, &FileHandler::fileOpenSlot);
-        QIcon saveIcon(QStringLiteral(":glim/tool_save.png"));
-        if (saveIcon.availableSizes().isEmpty()) // the palette shows icons only
-            saveIcon = style()->standardIcon(QStyle::SP_DialogSaveButton);
+        const QIcon saveIcon(cv::picture(QStringLiteral(":glim/tool_save.png")));
         saveAction = new GmAction(saveIcon, tr("&Save"), this, QKeySequence(tr("Ctrl+S")));
         saveAction->setWhatsThis(tr("Save the generated image to a file"));
         connect(saveAction, &QAction::triggered, fileHandler, &FileHandler::fileSaveSlot);
@@ -293,26 +292,26 @@ void CvMainWindow::createActions()
 
     const QString undoHelp
         = cv::learnMoreParagraph(QStringLiteral("touring_glim!_it/undo_and_redo.htm"));
-    undoAction = new GmAction(QIcon(QStringLiteral(":images/stock_undo.png")), tr("&Undo"), this,
-                              QKeySequence(tr("Ctrl+Z")));
+    undoAction = new GmAction(QIcon(cv::picture(QStringLiteral(":images/stock_undo.png"))),
+                              tr("&Undo"), this, QKeySequence(tr("Ctrl+Z")));
     undoAction->setWhatsThis(tr("<p><b>Undo</b></p><p>Undo any <b>Delete</b>, <b>Blend</b> or "
                                 "<b>Erase</b> strokes. There are an unlimited number of Undo "
                                 "steps.</p>")
                              + undoHelp);
     connect(undoAction, &QAction::triggered, this, &CvMainWindow::undoSlot);
-    redoAction = new GmAction(QIcon(QStringLiteral(":images/stock_redo.png")), tr("&Redo"), this,
-                              QKeySequence(tr("Ctrl+Y")));
+    redoAction = new GmAction(QIcon(cv::picture(QStringLiteral(":images/stock_redo.png"))),
+                              tr("&Redo"), this, QKeySequence(tr("Ctrl+Y")));
     redoAction->setWhatsThis(tr("<p><b>Redo</b></p><p>Redo any <b>Undo</b> steps.</p>") + undoHelp);
     connect(redoAction, &QAction::triggered, this, &CvMainWindow::redoSlot);
 
-    zoomInAction
-        = new GmAction(QIcon(QStringLiteral(":images/stock_zoom-in.png")), tr("Zoom &In"), this);
+    zoomInAction = new GmAction(QIcon(cv::picture(QStringLiteral(":images/stock_zoom-in.png"))),
+                                tr("Zoom &In"), this);
     zoomInAction->setShortcuts({QKeySequence(tr("Ctrl++", "Zoom-in shortcut")),
                                 QKeySequence(tr("Ctrl+=", "Zoom-in shortcut")),
                                 QKeySequence(tr("+", "Zoom-in shortcut")),
                                 QKeySequence(tr("=", "Zoom-in shortcut"))});
-    zoomOutAction
-        = new GmAction(QIcon(QStringLiteral(":images/stock_zoom-out.png")), tr("Zoom &Out"), this);
+    zoomOutAction = new GmAction(QIcon(cv::picture(QStringLiteral(":images/stock_zoom-out.png"))),
+                                 tr("Zoom &Out"), this);
     zoomOutAction->setShortcuts({QKeySequence(tr("Ctrl+-", "Zoom-out shortcut")),
                                  QKeySequence(tr("-", "Zoom-out shortcut"))});
     fitOnScreenAction = new GmAction(tr("&Fit on Screen"), this, QKeySequence(tr("Ctrl+0")));
@@ -321,20 +320,24 @@ void CvMainWindow::createActions()
     connect(actualPixelsAction, &QAction::triggered, view, &ImageView::zoomTo100PercentSlot);
 
     // Commands that sit in no menu and on no bar: their shortcuts stay inactive.
-    cleanAllAction = new QAction(QIcon(QStringLiteral(":images/tool_filter_clean_all.png")),
-                                 tr("&Clean All"), this);
+    cleanAllAction
+        = new QAction(QIcon(cv::picture(QStringLiteral(":images/tool_filter_clean_all.png"))),
+                      tr("&Clean All"), this);
     connect(cleanAllAction, &QAction::triggered, this, &CvMainWindow::cleanAllSlot);
-    cleanKeepAction = new QAction(QIcon(QStringLiteral(":images/tool_filter_clean_keep.png")),
-                                  tr("Clean All &Keep"), this);
+    cleanKeepAction
+        = new QAction(QIcon(cv::picture(QStringLiteral(":images/tool_filter_clean_keep.png"))),
+                      tr("Clean All &Keep"), this);
     connect(cleanKeepAction, &QAction::triggered, this, &CvMainWindow::cleanKeepSlot);
-    cleanDeleteAction = new QAction(QIcon(QStringLiteral(":images/tool_filter_clean_delete.png")),
-                                    tr("Clean All &Delete"), this);
+    cleanDeleteAction
+        = new QAction(QIcon(cv::picture(QStringLiteral(":images/tool_filter_clean_delete.png"))),
+                      tr("Clean All &Delete"), this);
     connect(cleanDeleteAction, &QAction::triggered, this, &CvMainWindow::cleanDeleteSlot);
-    cleanComplexAction = new QAction(QIcon(QStringLiteral(":images/tool_filter_clean_complex.png")),
-                                     tr("Clean All &Blend"), this);
+    cleanComplexAction
+        = new QAction(QIcon(cv::picture(QStringLiteral(":images/tool_filter_clean_complex.png"))),
+                      tr("Clean All &Blend"), this);
     connect(cleanComplexAction, &QAction::triggered, this, &CvMainWindow::cleanComplexSlot);
     cleanLastSelectionAction
-        = new QAction(QIcon(QStringLiteral(":images/tool_filter_clean_last.png")),
+        = new QAction(QIcon(cv::picture(QStringLiteral(":images/tool_filter_clean_last.png"))),
                       tr("Clean &Last Selection"), this);
     connect(cleanLastSelectionAction, &QAction::triggered, this,
             &CvMainWindow::cleanLastSelectionSlot);
@@ -347,8 +350,9 @@ void CvMainWindow::createActions()
     autoFillWithDeleteAction = new QAction(tr("Auto-Fill with &Delete"), this);
     connect(autoFillWithDeleteAction, &QAction::triggered, &model,
             &GmModel::autoFillImageWithDeleteSlot);
-    createCutoutAction = new QAction(QIcon(QStringLiteral(":images/tool_cmd_mask.png")),
-                                     tr("Create Cu&t-Out"), this);
+    createCutoutAction
+        = new QAction(QIcon(cv::picture(QStringLiteral(":images/tool_cmd_mask.png"))),
+                      tr("Create Cu&t-Out"), this);
     createCutoutAction->setToolTip(tr("Create Cut-out"));
     createCutoutAction->setShortcut(QKeySequence(tr("Ctrl+U")));
     connect(createCutoutAction, &QAction::triggered, this, &CvMainWindow::generateMaskSlot);

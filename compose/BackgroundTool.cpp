@@ -1,6 +1,5 @@
 #include "compose/BackgroundTool.h"
 
-#include "compose/CanvasPictures.h"
 #include "compose/CutOutObject.h"
 #include "compose/GlimObject.h"
 #include "compose/GlimWidget.h"
@@ -9,6 +8,7 @@
 #include "compose/LibraryModel.h"
 #include "model/CvSourceImage.h"
 #include "workspace/HelpText.h"
+#include "workspace/Pictures.h"
 #include "workspace/SignalBlocker.h"
 #include "workspace/ToolPaletteButton.h"
 
@@ -105,8 +105,8 @@ struct BackgroundTool::Private
 
 BackgroundTool::BackgroundTool(QObject *actionParent, ToolOptions *optionsHost, GlimWidget *view)
     : GmTool(tr("Choose Background"),
-             QIcon(cv::canvasPicture(QStringLiteral(":images/tool_background.png"))), tr("B"),
-             QString(), actionParent, nullptr, nullptr, optionsHost),
+             QIcon(cv::picture(QStringLiteral(":images/tool_background.png"))), tr("B"), QString(),
+             actionParent, nullptr, nullptr, optionsHost),
       d(std::make_unique<Private>())
 {
     d->view = view;
@@ -208,8 +208,8 @@ QWidget *BackgroundTool::createOptionsWidget()
     d->libraryLabel = new QLabel;
     d->libraryLabel->setToolTip(tr("Current background image name"));
 
-    d->bucketPixmap = cv::canvasPicture(QStringLiteral(":images/paintbucket.png"));
-    d->bucketMask = cv::canvasBitmap(QStringLiteral(":images/paintbucket_mask.png"));
+    d->bucketPixmap = cv::picture(QStringLiteral(":images/paintbucket.png"));
+    d->bucketMask = cv::pictureBitmap(QStringLiteral(":images/paintbucket_mask.png"));
 
     connect(d->typeBox, &QComboBox::currentIndexChanged, this, &BackgroundTool::typeChangedSlot);
     connect(d->typeBox, &QComboBox::currentIndexChanged, this, &BackgroundTool::enableButtons);
@@ -235,7 +235,7 @@ QWidget *BackgroundTool::createOptionsWidget()
     d->backgroundItem = new QGraphicsPixmapItem;
     d->backgroundItem->setZValue(kBackgroundZ);
     scene->addItem(d->backgroundItem);
-    const QPixmap handlePicture = cv::canvasPicture(QStringLiteral(":/images/handle_gradient.png"));
+    const QPixmap handlePicture = cv::picture(QStringLiteral(":/images/handle_gradient.png"));
     d->handle1 = new HoverItem(handlePicture, this);
     d->handle2 = new HoverItem(handlePicture, this);
     scene->addItem(d->handle1);

@@ -3,6 +3,7 @@
 #include "compose/GlimObject.h"
 #include "compose/GlimWidget.h"
 #include "workspace/HelpText.h"
+#include "workspace/Pictures.h"
 #include "workspace/VerticalSeparator.h"
 
 #include <QFrame>
@@ -19,44 +20,17 @@ constexpr int kMaximumCompression = 5;
 constexpr int kBytesPerKilobyte = 1024;
 constexpr int kMostDots = 3;
 constexpr int kLabelSpacing = 5;
-constexpr int kIconSide = 48;
 
 QString learnMore()
 {
     return cv::learnMoreParagraph(QStringLiteral("final_image/improving_foreground_quality.htm"));
 }
 
-/// The tool's picture: a photograph frame squeezed by two arrows from the sides.
-QPixmap compressIcon()
-{
-    QPixmap pixmap(kIconSide, kIconSide);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(20, 20, 20), 2));
-    painter.setBrush(QColor(250, 250, 250));
-    painter.drawRect(QRectF(14, 10, 20, 28));
-    painter.setBrush(QColor(60, 120, 200));
-    painter.drawEllipse(QRectF(19, 15, 10, 10));
-    painter.drawRect(QRectF(18, 27, 12, 7));
-    painter.setBrush(QColor(20, 20, 20));
-    for (const int side : {-1, 1}) {
-        const qreal tip = 24 + side * 13;
-        const qreal back = 24 + side * 22;
-        QPainterPath arrow;
-        arrow.moveTo(tip, 24);
-        arrow.lineTo(back, 17);
-        arrow.lineTo(back, 31);
-        arrow.closeSubpath();
-        painter.drawPath(arrow);
-    }
-    return pixmap;
-}
-
 } // namespace
 
 CompressTool::CompressTool(QObject *actionParent, ToolOptions *optionsHost, GlimWidget *view)
-    : GmTool(tr("Improve Foreground Quality"), QIcon(compressIcon()), tr("I"), QString(),
+    : GmTool(tr("Improve Foreground Quality"),
+             QIcon(cv::picture(QStringLiteral(":images/tool_compress.png"))), tr("I"), QString(),
              actionParent, nullptr, nullptr, optionsHost),
       view(view),
       whatsThisText(tr("<p><b>Improve Foreground Quality</b></p><p>When encountering poor object "

@@ -30,7 +30,8 @@ public:
     /// Side of the square handle pictures, in pixels.
     static constexpr int kPictureSize = 32;
 
-    /// The program's own 32 x 32 picture of a handle kind (drawn on each call; GUI thread).
+    /// The 32 x 32 picture of a handle kind, ":glim/handle_scale.png", "..._rotate" or
+    /// "..._drag" from the program's pictures (cv::picture; GUI thread).
     static QPixmap picture(Kind kind);
 
     /// Shows `picture` moved by `offset` (so (-16, -16) centres a 32 x 32 picture on the

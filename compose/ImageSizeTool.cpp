@@ -1,11 +1,11 @@
 #include "compose/ImageSizeTool.h"
 
-#include "compose/CanvasPictures.h"
 #include "compose/CanvasPresetsFile.h"
 #include "compose/CutOutObject.h"
 #include "compose/GlimObject.h"
 #include "compose/GlimWidget.h"
 #include "workspace/HelpText.h"
+#include "workspace/Pictures.h"
 #include "workspace/ToolPaletteButton.h"
 #include "workspace/VerticalSeparator.h"
 
@@ -76,8 +76,8 @@ struct ImageSizeTool::Private
     bool updating = false;
     QMap<QString, Shape> shapes;
     QMap<QString, Preset> presets;
-    QPixmap brokenChain = cv::canvasPicture(QStringLiteral(":glim/chain_broken.png"));
-    QPixmap solidChain = cv::canvasPicture(QStringLiteral(":glim/chain_solid.png"));
+    QPixmap brokenChain = cv::picture(QStringLiteral(":glim/chain_broken.png"));
+    QPixmap solidChain = cv::picture(QStringLiteral(":glim/chain_solid.png"));
     GlimWidget *view = nullptr;
 
     /// Runs `change` with the updating flag set, so that the change slots ignore what it does.
@@ -100,7 +100,7 @@ struct ImageSizeTool::Private
 
 ImageSizeTool::ImageSizeTool(QObject *actionParent, ToolOptions *optionsHost, GlimWidget *view)
     : GmTool(tr("Set Image Size"),
-             QIcon(cv::canvasPicture(QStringLiteral(":images/tool_image_size.png"))), tr("S"),
+             QIcon(cv::picture(QStringLiteral(":images/tool_image_size.png"))), tr("S"),
              tr("<p><b>Set Image Size</b></p><p>Set the new image size you will be working "
                 "with. This is measured in pixels (Height xWidth) and by data weight (Kb). This "
                 "can be done either manually or using presets.</p>")
@@ -198,7 +198,7 @@ QWidget *ImageSizeTool::createOptionsWidget()
         button->setCheckable(true);
         button->setAutoExclusive(true);
         button->setIconSize(d->iconSize);
-        button->setIcon(QIcon(cv::canvasPicture(QString::fromLatin1(icon))));
+        button->setIcon(QIcon(cv::picture(QString::fromLatin1(icon))));
         button->setToolTip(tip);
         button->setWhatsThis(shapeHelp);
         layout->addWidget(button);

@@ -1,9 +1,9 @@
 #include "compose/ImageSizeTool.h"
 
-#include "compose/CanvasPictures.h"
 #include "compose/ComposeFixtures.h"
 #include "compose/CompositionWindow.h"
 #include "compose/GlimWidget.h"
+#include "workspace/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,7 @@ TEST_F(ImageSizeToolTest, StartUpEndsWithAPortraitCanvasOf300By400)
     EXPECT_EQ(heightBox()->value(), 400);
     EXPECT_EQ(comboItems(), QStringList({"None", "eBay", "uBid", "CQOUT"}));
     EXPECT_EQ(presetCombo()->currentIndex(), 0);
-    EXPECT_EQ(chainShown(), cv::canvasPicture(":glim/chain_solid.png").toImage());
+    EXPECT_EQ(chainShown(), cv::picture(":glim/chain_solid.png").toImage());
     EXPECT_EQ(tool->toolName(), "Set Image Size");
     EXPECT_EQ(tool->supportedViewTabs(), ImageView::ViewTabs(ImageView::Compose));
     EXPECT_EQ(tool->preferredViewTab(), ImageView::Compose);
@@ -154,7 +154,7 @@ TEST_P(ImageSizeShapeTest, LongerSideKeepsItsValueAndTheShorterFollows)
     EXPECT_EQ(widthBox()->maximum(), c.widthMaximum);
     EXPECT_EQ(heightBox()->maximum(), c.heightMaximum);
     const char *chain = c.solidChain ? ":glim/chain_solid.png" : ":glim/chain_broken.png";
-    EXPECT_EQ(chainShown(), cv::canvasPicture(chain).toImage());
+    EXPECT_EQ(chainShown(), cv::picture(chain).toImage());
 }
 
 INSTANTIATE_TEST_SUITE_P(
