@@ -10,6 +10,7 @@
 #include "compose/BackgroundTool.h"
 #include "compose/CompressTool.h"
 #include "compose/FinalImageWidget.h"
+#include "compose/GlimObject.h"
 #include "compose/GlimPanTool.h"
 #include "compose/GlimWidget.h"
 #include "compose/GlimZoomTool.h"
@@ -150,7 +151,9 @@ CvMainWindow::CvMainWindow()
 
     fileHandler = new FileHandler(this);
     connect(view, &ImageView::loadFile, fileHandler, &FileHandler::loadFile);
-    connect(&recentFilesMapper, &QSignalMapper::mappedString, fileHandler, &FileHandler::loadImage,
+    // A recent file replaces the document only after the same question as Open, asked from the
+    // event loop once the menu's trigger has returned.
+    connect(&recentFilesMapper, &QSignalMapper::mappedString, fileHandler, &FileHandler::loadFile,
             Qt::QueuedConnection);
 
     commandThread = new NymaskThread;
@@ -590,6 +593,8 @@ void CvMainWindow::createTools()
 void CvMainWindow::createToolPalette()
 {
     auto *toolPalette = new ToolBarPalette(this);
+    // Named like the Options tool bar, so that the saved window state can name it.
+    toolPalette->setObjectName(QStringLiteral("ToolBar:Palette"));
     addToolBar(Qt::LeftToolBarArea, toolPalette);
     toolPalette->setMovable(false);
     connect(view, &ImageView::viewTabChanged, toolPalette, &ToolBarPalette::viewChanged);
@@ -1096,11 +1101,15 @@ bool CvMainWindow::confirmDiscardChanges(const QString &title)
             app->setCloseStatus(status);
     };
     setStatus(CvApp::CloseKeep);
-    if (GmModel::instance().isUntouched()) {
+    // In launch mode 0 the saved final picture is the user's work: a composition changed since
+    // it was saved is unsaved even when the masks are untouched or saved.
+    const bool interactive = launchMode() == CvApp::Interactive;
+    const bool compositionChanged = interactive && GlimObject::instance()->changedSinceSave();
+    if (GmModel::instance().isUntouched() && !compositionChanged) {
         setStatus(CvApp::CloseUntouched);
         return true;
     }
-    if (launchMode() == CvApp::Interactive && commandThread) {
+    if (interactive && commandThread && !compositionChanged) {
         const int count = commandThread->modificationCount();
         if (count == 0 || count == fileHandler->imageSaveCount()) {
             setStatus(CvApp::CloseUntouched);

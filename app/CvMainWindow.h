@@ -84,8 +84,10 @@ public:
     static CvMainWindow *instance();
 
     /// Asks, when needed, whether unsaved work may be discarded; true means go on. Sets the
-    /// application's close status: untouched (no marks; in launch mode 0 also when nothing
-    /// changed since the last save), discarded (the user answered Discard) or keep.
+    /// application's close status: untouched (no marks; in launch mode 0 also when no mark was
+    /// made since the last save), discarded (the user answered Discard) or keep. In launch mode 0
+    /// a composition changed since the last save (GlimObject::changedSinceSave) is unsaved work
+    /// whatever the marks.
     bool confirmDiscardChanges(const QString &title);
 
     FileHandler *fileHandlerObject() const { return fileHandler; }

@@ -15,10 +15,10 @@ class QWidget;
 /// "LastImageDir", the folder of the last image opened or picture saved (the home folder when
 /// absent).
 ///
-/// Unsaved work: Open, Close and dropped files ask the main window's unsaved-changes question
-/// first; a recent file replaces the document without asking. Saving never writes over the
-/// source image: a chosen name that is the source file, by its absolute or its canonical path (a
-/// link to it), is refused with a warning and the dialog opens again. The save dialog is the
+/// Unsaved work: Open, Close, dropped files and recent files (through loadFile) ask the main
+/// window's unsaved-changes question first; loadImage itself never asks. Saving never writes over
+/// the source image: a chosen name that is the source file, by its absolute or its canonical path
+/// (a link to it), is refused with a warning and the dialog opens again. The save dialog is the
 /// toolkit's own, with the default suffix "jpg" added before its overwrite question, so an
 /// existing photo.jpg is asked about whether the user typed "photo" or "photo.jpg".
 ///

@@ -11,6 +11,8 @@
 #include <QTimerEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 GlimObject *g_instance = nullptr;
@@ -20,6 +22,29 @@ constexpr int kRecomposeDelayMs = 500;
 constexpr int kSmallestMaxFileSize = 10;
 constexpr int kLargestMaxFileSize = 4000;
 const char *const kMaxFileSizeHelpPage = "composing_pictures/setting_image_size.htm";
+
+bool sameHighlights(const QList<HighlightPoint> &a, const QList<HighlightPoint> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const HighlightPoint &p, const HighlightPoint &q) {
+                          return p.pos == q.pos && p.size == q.size && p.intensity == q.intensity;
+                      });
+}
+
+/// Whether two compositions give the same final picture, input by input: the canvas centre
+/// follows the canvas rectangle, and the highlight layer shows only through dabs (it is remade
+/// in the background after every new cut-out, dabs or not).
+bool sameComposition(const CompositionSettings &a, const CompositionSettings &b)
+{
+    const bool noDabs = a.highlightPoints.isEmpty() && b.highlightPoints.isEmpty();
+    return a.canvasRect == b.canvasRect && a.maxFileSize == b.maxFileSize
+        && a.sharpenValue == b.sharpenValue && a.compressBackground == b.compressBackground
+        && a.cutoutOffset == b.cutoutOffset && a.shadowOffset == b.shadowOffset
+        && a.logoOffset == b.logoOffset && sameHighlights(a.highlightPoints, b.highlightPoints)
+        && a.background == b.background && a.cutout == b.cutout
+        && (noDabs || a.fullyHighlitImage == b.fullyHighlitImage) && a.shadow == b.shadow
+        && a.logo == b.logo;
+}
 
 } // namespace
 
@@ -199,7 +224,15 @@ bool GlimObject::saveFinalImage(const QString &fileName)
     const bool written = file.write(finalJpeg_) == finalJpeg_.size() && file.flush();
     if (!written)
         file.cancelWriting();
-    return file.commit() && written;
+    if (!file.commit() || !written)
+        return false;
+    savedSettings_ = settings_;
+    return true;
+}
+
+bool GlimObject::changedSinceSave() const
+{
+    return savedSettings_.has_value() && !sameComposition(*savedSettings_, settings_);
 }
 
 void GlimObject::reset()
@@ -214,6 +247,7 @@ void GlimObject::reset()
     // the composition being reset.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     threadResultIsCurrent_ = false;
+    savedSettings_.reset();
     setMaxFileSize(kDefaultMaxFileSize);
     takeOverResult(QImage(), QByteArray());
 }

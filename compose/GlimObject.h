@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QSize>
 
+#include <optional>
+
 class QWidget;
 
 /// The composition document: every input of the final product picture, and the picture itself.
@@ -54,6 +56,11 @@ public:
     /// writing fails (an existing file then keeps its old contents).
     bool saveFinalImage(const QString &fileName);
 
+    /// Whether an input of the composition differs from what the last successful save of the
+    /// current image wrote (images compared by their pixels). False while nothing has been saved
+    /// since the image was opened, since reset() forgets the saved composition.
+    bool changedSinceSave() const;
+
     /// A new "Max File Size:" row (label and spin box, 10 .. 4000 KB) that shows and sets
     /// `maxFileSize`; every row stays in step with the document. The caller owns it.
     QWidget *maxFileSizeWidget();
@@ -87,8 +94,8 @@ public slots:
     void setCompressBackground(int sigma);
     void highlightPointsChanged(QList<HighlightPoint> points);
     /// Drops a pending recomposition, stops the running one (its undelivered result included),
-    /// sets the target size back to 80 KB and clears the final picture (emitting updateImage()).
-    /// The other inputs stay; their tools clear them.
+    /// sets the target size back to 80 KB, clears the final picture (emitting updateImage()) and
+    /// forgets the saved composition. The other inputs stay; their tools clear them.
     void reset();
 
 protected:
@@ -110,6 +117,8 @@ private:
     QSize backgroundImageSize_ {-1, -1};
     ProcessorFinalImage finalImageThread_;
     CompositionSettings settings_;
+    /// The inputs of the last successful save; unset before one and after reset().
+    std::optional<CompositionSettings> savedSettings_;
     QPixmap finalPixmap_;
     QByteArray finalJpeg_;
     /// True while the thread's stored result belongs to the current composition: set at each

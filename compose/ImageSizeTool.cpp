@@ -126,8 +126,9 @@ ImageSizeTool::ImageSizeTool(QObject *actionParent, ToolOptions *optionsHost, Gl
     d->portraitButton->setChecked(true);
     shapeChangedSlot();
 
-    connect(d->presetCombo, &QComboBox::currentTextChanged, this,
-            &ImageSizeTool::presetsIndexChangedSlot);
+    // The index, not the text: choosing another entry of the same name applies its preset again.
+    connect(d->presetCombo, &QComboBox::currentIndexChanged, this,
+            [this](int index) { presetsIndexChangedSlot(d->presetCombo->itemText(index)); });
     connect(d->widthBox, &QSpinBox::valueChanged, this, &ImageSizeTool::widthChangedSlot);
     connect(d->heightBox, &QSpinBox::valueChanged, this, &ImageSizeTool::heightChangedSlot);
     connect(GlimObject::instance(), &GlimObject::maxFileSizeChanged, this,

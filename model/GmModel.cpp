@@ -395,10 +395,10 @@ bool GmModel::closeImage()
         return true;
     leaveQueueWait();
     if (isInteractiveMode()) {
-        CvSourceImage *source = sourceImage_;
-        CvSourceImage *blend = blendImage_;
+        // The images are forgotten only after the session's close, whose whole-image repaint
+        // needs them; the end command that takes them over releases them once it has run.
+        closeSession(sourceImage_, blendImage_);
         forgetImages();
-        closeSession(source, blend);
     } else {
         closeSession();
     }

@@ -366,7 +366,8 @@ void GmZoomWidget::paintEvent(QPaintEvent *e)
     if (visible.isValid() && options != nullptr && options->vectorEdgesShown()
         && segmentation != nullptr) {
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(Qt::blue);
+        // One screen pixel at every zoom (a cosmetic pen), like the brush outline.
+        painter.setPen(QPen(Qt::blue, 0));
         segmentation->segments.drawIntersecting(
             &painter, ImageRectF(visible.x(), visible.y(), visible.width(), visible.height()));
     }
@@ -396,7 +397,7 @@ void GmZoomWidget::paintEvent(QPaintEvent *e)
         const QRectF r = marquee->boundingRect().toRectF();
         if (hasArea(r & exposedImage)) {
             painter.setTransform(toCanvas);
-            painter.setPen(QPen(Qt::white, 1));
+            painter.setPen(QPen(Qt::white, 0));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(r);
         }

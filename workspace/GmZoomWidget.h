@@ -22,6 +22,7 @@ class QAction;
 /// Painting draws, inside the exposed rectangle only: the working image, the status overlay, the
 /// segment edges (when the view options ask), the strokes waiting for the engine, the brush
 /// outline with its footprint, the zoom marquee and the repaint visualiser ("wash", Shift+F6).
+/// Edges, outline and marquee are lines one screen pixel wide at every zoom.
 ///
 /// Input: every mouse press, move, release and double click goes to the current tool with its
 /// image point; a press that the tool cannot take (disabled, or not for the current view tab)

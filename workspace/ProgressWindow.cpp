@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 /// The large size's share of the available screen height.
@@ -22,6 +24,19 @@ constexpr double largeShareOfScreen = 0.8;
 QString learnMore()
 {
     return cv::learnMoreParagraph(QStringLiteral("deleting_backgrounds/vistrel_viewer.htm"));
+}
+
+/// The least move that brings `frame` inside `area`; a frame larger than the area keeps its
+/// top-left corner inside it, so the window's title and size buttons stay reachable.
+QPoint shiftInto(const QRect &frame, const QRect &area)
+{
+    const auto shift = [](int low, int high, int areaLow, int areaHigh) {
+        if (high > areaHigh)
+            return std::max(areaHigh - high, areaLow - low);
+        return low < areaLow ? areaLow - low : 0;
+    };
+    return QPoint(shift(frame.left(), frame.right(), area.left(), area.right()),
+                  shift(frame.top(), frame.bottom(), area.top(), area.bottom()));
 }
 
 int availableScreenHeight()
@@ -101,9 +116,26 @@ void ProgressWindow::sizeActionTriggered()
         side = mediumSize;
     else if (chosen == largeAction)
         side = largeSize;
-    setGeometry(QRect(geometry().topLeft(), QSize(side, side)));
-    if (chosen == smallAction)
+    if (chosen == smallAction) {
+        setGeometry(QRect(geometry().topLeft(), QSize(side, side)));
         move(defaultPosition);
+        return;
+    }
+    setGeometry(insideAvailableArea(QRect(geometry().topLeft(), QSize(side, side))));
+}
+
+QRect ProgressWindow::insideAvailableArea(const QRect &wanted) const
+{
+    const QScreen *screen = this->screen();
+    if (screen == nullptr)
+        return wanted;
+    // The window manager's frame counts: its title bar must stay on the screen too.
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QRect framed
+        = wanted.adjusted(outer.left() - inner.left(), outer.top() - inner.top(),
+                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    return wanted.translated(shiftInto(framed, screen->availableGeometry()));
 }
 
 void ProgressWindow::resizeEvent(QResizeEvent *e)

@@ -15,7 +15,8 @@ class QToolBar;
 /// size, afterwards); `largeSize` = round(0.8 x the primary screen's available height) and
 /// `mediumSize` = round((150 + largeSize) / 2), both fixed at construction (819 and 485 on a
 /// 1024-pixel-high screen area). Choosing a size keeps the window's top-left corner; the small
-/// size also moves the window back to its `defaultPosition`.
+/// size then moves the window back to its `defaultPosition`, and the medium and large sizes move
+/// it only as far as needed to keep it inside its screen's available area.
 ///
 /// GUI thread only; owned by the main window.
 class ProgressWindow : public GmSubWindow
@@ -49,6 +50,9 @@ protected:
 
 private:
     QAction *makeSizeAction(const QString &icon, const QString &toolTip, const QString &whatsThis);
+    /// `wanted` (window geometry without frame) moved the least needed to keep the framed window
+    /// inside its screen's available area.
+    QRect insideAvailableArea(const QRect &wanted) const;
 
     ProgressView *cutoutView = nullptr;
     QToolBar *bar = nullptr;

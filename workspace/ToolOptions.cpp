@@ -12,7 +12,16 @@
 
 namespace {
 QPointer<ToolOptions> onePanel;
+
+/// The line between the tool's caption and its options is sunken, unlike the raised lines
+/// inside option panes.
+QFrame *sunkenLine()
+{
+    QFrame *line = cv::verticalSeparator();
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }
+} // namespace
 
 ToolOptions *ToolOptions::instance()
 {
@@ -22,9 +31,8 @@ ToolOptions *ToolOptions::instance()
 }
 
 ToolOptions::ToolOptions()
-    : iconLabel(new QLabel(this)), captionLabel(new QLabel(this)),
-      separator(cv::verticalSeparator()), iconSize(iconSide, iconSide),
-      pages(new QStackedWidget(this))
+    : iconLabel(new QLabel(this)), captionLabel(new QLabel(this)), separator(sunkenLine()),
+      iconSize(iconSide, iconSide), pages(new QStackedWidget(this))
 {
     setObjectName(tr("Tool"));
     auto *row = new QHBoxLayout(this);

@@ -8,7 +8,7 @@ QFrame *verticalSeparator()
 {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line->setFrameShadow(QFrame::Raised);
     return line;
 }
 

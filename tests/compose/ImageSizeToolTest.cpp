@@ -335,4 +335,21 @@ TEST_F(ImageSizeToolTest, FileThatIsNotWellFormedGivesTheBuiltInPresets)
     EXPECT_EQ(comboItems(), QStringList({"None", "eBay", "uBid", "CQOUT"}));
 }
 
+TEST_F(ImageSizeToolTest, ChoosingTheOtherEntryOfTheSameNameAppliesThePresetAgain)
+{
+    // A later entry of the same name replaces the record, so both entries give portrait 600.
+    start(QByteArray(R"(<x><CanvasSize name="Twin" shape="Landscape" maxEdge="1000" maxFS="100"/>
+                        <CanvasSize name="Twin" shape="Portrait" maxEdge="600" maxFS="200"/></x>)"));
+    ASSERT_EQ(comboItems(), QStringList({"None", "Twin", "Twin"}));
+    presetCombo()->setCurrentIndex(1);
+    EXPECT_EQ(canvasSize(), QSizeF(450, 600));
+    // Another shape keeps the longer side, so the preset stays chosen.
+    shapeButton("Square")->click();
+    ASSERT_EQ(canvasSize(), QSizeF(600, 600));
+    ASSERT_EQ(presetCombo()->currentIndex(), 1);
+    presetCombo()->setCurrentIndex(2);
+    EXPECT_EQ(canvasSize(), QSizeF(450, 600));
+    EXPECT_TRUE(shapeButton("Portrait")->isChecked());
+}
+
 } // namespace

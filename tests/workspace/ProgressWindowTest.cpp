@@ -150,7 +150,11 @@ TEST_F(ProgressWindowTest, AWindowResizedByHandShowsOnlyTheSizeItHas)
 
 TEST_F(ProgressWindowTest, MediumGrowsFromTheTopLeftAndSmallGoesBackToTheDefaultPosition)
 {
-    window.move(window.defaultPosition + QPoint(40, 25));
+    // Room for the large size to the right and below (CutoutViewerOnScreenTest has the edges).
+    const QRect area = window.screen()->availableGeometry();
+    ASSERT_LE(40 + window.largeSize, area.width());
+    ASSERT_LE(25 + window.largeSize, area.height());
+    window.move(area.topLeft() + QPoint(40, 25));
     QCoreApplication::processEvents();
     const QPoint corner = window.geometry().topLeft();
     window.mediumSizeAction()->trigger();

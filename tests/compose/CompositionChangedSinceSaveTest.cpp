@@ -1,0 +1,125 @@
+#include "compose/GlimObject.h"
+
+#include "compose/ComposeFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+using composefixtures::solidImage;
+using composefixtures::solidPixmap;
+
+constexpr int kRunTimeoutMs = 20000;
+
+class CompositionChangedSinceSaveTest : public composefixtures::DocumentTest
+{
+protected:
+    /// A 200 x 150 canvas with a red 40 x 40 cut-out in its middle, composed and saved.
+    bool composeAndSave()
+    {
+        setCanvas(200, 150);
+        document()->cutoutPixmapOffsetChanged(QPointF(-20, -20));
+        document()->cutoutChanged(solidImage(40, 40, Qt::red));
+        QSignalSpy updated(document(), &GlimObject::updateImage);
+        return updated.wait(kRunTimeoutMs) && save();
+    }
+
+    bool save() { return document()->saveFinalImage(folder_.filePath("saved.jpg")); }
+
+    QTemporaryDir folder_;
+};
+
+/// One change of each input the final picture is made of, and the change that takes it back.
+struct Change
+{
+    const char *input;
+    std::function<void()> make;
+    std::function<void()> undo;
+};
+
+std::vector<Change> changes()
+{
+    GlimObject *d = GlimObject::instance();
+    const auto redCutout = [d] { d->cutoutChanged(solidImage(40, 40, Qt::red)); };
+    return {
+        {"canvas", [d] { d->setCanvasRect(QRectF(-150, -75, 300, 150)); },
+         [d] { d->setCanvasRect(QRectF(-100, -75, 200, 150)); }},
+        {"target size", [d] { d->setMaxFileSize(120); }, [d] { d->setMaxFileSize(80); }},
+        {"background", [d] { d->backgroundChanged(solidPixmap(200, 150, Qt::darkGreen)); },
+         [d] { d->backgroundChanged(QPixmap()); }},
+        {"cut-out pixels", [d] { d->cutoutChanged(solidImage(40, 40, Qt::blue)); }, redCutout},
+        {"cut-out place", [d] { d->cutoutPixmapOffsetChanged(QPointF(-10, -20)); },
+         [d] { d->cutoutPixmapOffsetChanged(QPointF(-20, -20)); }},
+        {"shadow", [d] { d->shadowUpdated(solidPixmap(40, 10, Qt::black), QPointF()); },
+         [d] { d->shadowUpdated(QPixmap(), QPointF()); }},
+        {"shadow place", [d] { d->shadowUpdated(QPixmap(), QPointF(-20, 20)); },
+         [d] { d->shadowUpdated(QPixmap(), QPointF()); }},
+        {"logo", [d] { d->logoUpdated(solidImage(10, 10, Qt::white), QPointF()); },
+         [d] { d->logoUpdated(QImage(), QPointF()); }},
+        {"logo place", [d] { d->logoUpdated(QImage(), QPointF(50, 50)); },
+         [d] { d->logoUpdated(QImage(), QPointF()); }},
+        {"sharpening", [d] { d->setSharpenValue(3); }, [d] { d->setSharpenValue(0); }},
+        {"background blur", [d] { d->setCompressBackground(4); },
+         [d] { d->setCompressBackground(0); }},
+        {"highlight dabs",
+         [d] {
+             d->highlightPointsChanged({HighlightPoint {QPointF(5, 5), 10, 40}});
+         },
+         [d] { d->highlightPointsChanged({}); }},
+    };
+}
+
+TEST_F(CompositionChangedSinceSaveTest, EveryInputCountsAndTakingTheChangeBackDoesNot)
+{
+    ASSERT_TRUE(composeAndSave());
+    EXPECT_FALSE(document()->changedSinceSave());
+    for (const Change &change : changes()) {
+        SCOPED_TRACE(change.input);
+        change.make();
+        EXPECT_TRUE(document()->changedSinceSave());
+        change.undo();
+        EXPECT_FALSE(document()->changedSinceSave());
+    }
+}
+
+TEST_F(CompositionChangedSinceSaveTest, InputsThatLeaveThePictureAsItWasAreNoChange)
+{
+    ASSERT_TRUE(composeAndSave());
+    // The cut-out object renders a new image after every settling of its item.
+    document()->cutoutChanged(solidImage(40, 40, Qt::red));
+    EXPECT_FALSE(document()->changedSinceSave());
+    // Without dabs the highlight layer, remade after every new cut-out, does not show.
+    document()->fullyHighlitImageChanged(solidImage(40, 40, Qt::yellow));
+    EXPECT_FALSE(document()->changedSinceSave());
+}
+
+TEST_F(CompositionChangedSinceSaveTest, ASaveTakesTheNewCompositionAndAResetForgetsIt)
+{
+    EXPECT_FALSE(document()->changedSinceSave()); // nothing saved yet
+    ASSERT_TRUE(composeAndSave());
+    document()->setSharpenValue(2);
+    ASSERT_TRUE(document()->changedSinceSave());
+    ASSERT_TRUE(save());
+    EXPECT_FALSE(document()->changedSinceSave());
+
+    document()->setSharpenValue(5);
+    ASSERT_TRUE(document()->changedSinceSave());
+    document()->reset(); // the image was closed
+    EXPECT_FALSE(document()->changedSinceSave());
+}
+
+TEST_F(CompositionChangedSinceSaveTest, UnderDabsANewHighlightLayerIsAChange)
+{
+    ASSERT_TRUE(composeAndSave());
+    document()->highlightPointsChanged({HighlightPoint {QPointF(5, 5), 10, 40}});
+    ASSERT_TRUE(save());
+    document()->fullyHighlitImageChanged(solidImage(40, 40, Qt::yellow));
+    EXPECT_TRUE(document()->changedSinceSave());
+}
+
+} // namespace
