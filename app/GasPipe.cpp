@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
+#include <QtGlobal>
 
 #include <memory>
 #include <vector>
@@ -22,6 +24,79 @@ ControlFiles &controlFiles()
 {
     static ControlFiles files;
     return files;
+}
+
+enum class Shape { Accepted, NotWellFormed, TooDeep, TooLarge };
+
+// One pass of the stream reader over the whole text, in time linear in its size, before the
+// document builder (whose time grows with the square of the depth) sees it. Expanded entities
+// count towards the size as they arrive, so a few references cannot make a large document.
+Shape shapeOf(const QByteArray &content)
+{
+    QXmlStreamReader reader(content);
+    reader.setNamespaceProcessing(false); // as the document builder reads it
+    int depth = 0;
+    qint64 characters = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > GasPipe::maximumNesting)
+                return Shape::TooDeep;
+            characters += reader.name().size();
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                characters += attribute.qualifiedName().size() + attribute.value().size();
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            characters += reader.text().size();
+            break;
+        }
+        if (characters > GasPipe::maximumFileBytes)
+            return Shape::TooLarge;
+    }
+    return reader.hasError() ? Shape::NotWellFormed : Shape::Accepted;
+}
+
+// Whether writing `path` would create or replace a file, found without creating anything.
+bool outputCanBeCreated(const QString &path)
+{
+    const QFileInfo target(path);
+    if (target.exists())
+        return target.isFile() && target.isWritable();
+    if (path.endsWith(QLatin1Char('/')))
+        return false;
+    const QFileInfo folder(target.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
+// Depth-first in document order, with an explicit stack: nesting is bounded, but the index must
+// not depend on that. Later elements overwrite earlier ones under the same id.
+QMap<QString, QDomElement> indexOf(const QDomElement &root)
+{
+    QMap<QString, QDomElement> index;
+    std::vector<QDomElement> pending;
+    if (!root.isNull())
+        pending.push_back(root);
+    while (!pending.empty()) {
+        const QDomElement element = pending.back();
+        pending.pop_back();
+        if (element.hasAttribute(AppKeys::idAttribute))
+            index.insert(element.attribute(AppKeys::idAttribute), element);
+        std::vector<QDomElement> children;
+        for (QDomElement child = element.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement())
+            children.push_back(child);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return index;
+}
+
+bool refuse(const QString &path, const QString &reason)
+{
+    qWarning("%s", qPrintable(QStringLiteral("Control file %1 refused: %2").arg(path, reason)));
+    return false;
 }
 
 } // namespace
@@ -60,15 +135,48 @@ QString GasPipe::imageOutPath()
 bool GasPipe::read()
 {
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly))
         throw ControlFileError(path_);
-    if (!document_.setContent(&file))
+    const QString limit = QStringLiteral("%1 MiB").arg(maximumFileBytes / (1024 * 1024));
+    if (file.size() > maximumFileBytes)
+        return refuse(path_, QStringLiteral("larger than ") + limit);
+    // At most one byte past the bound, should the file have grown since its size was taken.
+    const QByteArray content = file.read(maximumFileBytes + 1);
+    if (content.size() > maximumFileBytes)
+        return refuse(path_, QStringLiteral("larger than ") + limit);
+
+    switch (shapeOf(content)) {
+    case Shape::NotWellFormed:
+        return false;
+    case Shape::TooDeep:
+        return refuse(path_, QStringLiteral("elements nested deeper than %1").arg(maximumNesting));
+    case Shape::TooLarge:
+        return refuse(path_, QStringLiteral("expands to more than ") + limit);
+    case Shape::Accepted:
+        break;
+    }
+    QDomDocument parsed;
+    if (!parsed.setContent(content))
         return false;
 
+    // The index is made once per object; a later read looks the ids up where the first one did.
+    const QMap<QString, QDomElement> index = indexed_ ? index_ : indexOf(parsed.documentElement());
     const QString folder = QFileInfo(path_).absolutePath() + QLatin1Char('/');
+    const QString imageIn
+        = folder + index.value(AppKeys::imageInId).attribute(AppKeys::srcAttribute);
+    const QString imageOut
+        = folder + index.value(AppKeys::imageOutId).attribute(AppKeys::srcAttribute);
+    if (!outputCanBeCreated(imageOut))
+        return refuse(path_, QStringLiteral("its output %1 cannot be created").arg(imageOut));
+
+    document_ = parsed;
+    if (!indexed_) {
+        index_ = index;
+        indexed_ = true;
+    }
     ControlFiles &files = controlFiles();
-    files.imageInPath = folder + attribute(AppKeys::imageInId, AppKeys::srcAttribute);
-    files.imageOutPath = folder + attribute(AppKeys::imageOutId, AppKeys::srcAttribute);
+    files.imageInPath = imageIn;
+    files.imageOutPath = imageOut;
     return true;
 }
 
@@ -80,28 +188,8 @@ QString GasPipe::attribute(const QString &id, const QString &attributeName)
 QDomElement GasPipe::element(const QString &id)
 {
     if (!indexed_) {
-        indexElements(document_.documentElement());
+        index_ = indexOf(document_.documentElement());
         indexed_ = true;
     }
     return index_.value(id);
-}
-
-void GasPipe::indexElements(const QDomElement &root)
-{
-    // Depth-first in document order, with an explicit stack: a deeply nested hostile file must
-    // not exhaust the call stack. Later elements overwrite earlier ones under the same id.
-    std::vector<QDomElement> pending;
-    if (!root.isNull())
-        pending.push_back(root);
-    while (!pending.empty()) {
-        const QDomElement element = pending.back();
-        pending.pop_back();
-        if (element.hasAttribute(AppKeys::idAttribute))
-            index_.insert(element.attribute(AppKeys::idAttribute), element);
-        std::vector<QDomElement> children;
-        for (QDomElement child = element.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement())
-            children.push_back(child);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
 }
