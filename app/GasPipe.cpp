@@ -28,13 +28,45 @@ ControlFiles &controlFiles()
 
 enum class Shape { Accepted, NotWellFormed, TooDeep, TooLarge };
 
+bool isNameCharacter(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
+        || c == '_' || c == ':' || c == '-' || c == '.';
+}
+
+// References to entities that the document itself declares: "&name;" except character references
+// and the five predefined ones. Counted in the raw text, comments included (an overcount only).
+qint64 declaredEntityReferences(const QByteArray &content)
+{
+    static const QByteArrayList predefined {"amp", "lt", "gt", "quot", "apos"};
+    if (!content.contains("<!ENTITY"))
+        return 0; // nothing to expand: no internal declarations, and outside ones are not read
+    qint64 count = 0;
+    for (qsizetype at = content.indexOf('&'); at >= 0; at = content.indexOf('&', at + 1)) {
+        qsizetype end = at + 1;
+        while (end < content.size() && isNameCharacter(content[end]))
+            ++end;
+        if (end == at + 1 || end == content.size() || content[end] != ';')
+            continue;
+        if (!predefined.contains(content.mid(at + 1, end - at - 1)))
+            ++count;
+    }
+    return count;
+}
+
 // One pass of the stream reader over the whole text, in time linear in its size, before the
-// document builder (whose time grows with the square of the depth) sees it. Expanded entities
-// count towards the size as they arrive, so a few references cannot make a large document.
+// document builder (whose time grows with the square of the depth) sees it. The reader expands a
+// run of references into one text before handing it over, so the expansion is bounded first: each
+// reference may expand to the reader's limit for one entity. Expanded text then counts towards
+// the size as it arrives.
 Shape shapeOf(const QByteArray &content)
 {
     QXmlStreamReader reader(content);
     reader.setNamespaceProcessing(false); // as the document builder reads it
+    const qint64 expansion = declaredEntityReferences(content) * reader.entityExpansionLimit();
+    if (content.size() + expansion > GasPipe::maximumFileBytes)
+        return Shape::TooLarge;
     int depth = 0;
     qint64 characters = 0;
     while (!reader.atEnd()) {
@@ -140,8 +172,9 @@ bool GasPipe::read()
     const QString limit = QStringLiteral("%1 MiB").arg(maximumFileBytes / (1024 * 1024));
     if (file.size() > maximumFileBytes)
         return refuse(path_, QStringLiteral("larger than ") + limit);
-    // At most one byte past the bound, should the file have grown since its size was taken.
-    const QByteArray content = file.read(maximumFileBytes + 1);
+    // One byte past the size taken, so that a file grown since shows; the buffer is allocated for
+    // the whole request, so the request is never the bound itself.
+    const QByteArray content = file.read(file.size() + 1);
     if (content.size() > maximumFileBytes)
         return refuse(path_, QStringLiteral("larger than ") + limit);
 

@@ -25,10 +25,12 @@ public:
 /// text, whatever src holds (a missing element or attribute gives the folder followed by "/").
 ///
 /// A host's control file is small and shallow, and reading it must neither hang nor swamp the
-/// program: a file above `maximumFileBytes`, one that grows beyond that when its entities are
-/// expanded, and one whose elements nest deeper than `maximumNesting` levels (the root element is
-/// level 1) are refused in one linear pass before the document is built. So is a file whose
-/// output cannot be created, so that the user's work is never made for a path that takes no file.
+/// program: a file above `maximumFileBytes`, one that could grow beyond that when its entities
+/// are expanded (each reference to an entity it declares counts as the 4,096 characters one
+/// entity may expand to), and one whose elements nest deeper than `maximumNesting` levels (the
+/// root element is level 1) are refused in one linear pass before the document is built. So is a
+/// file whose output cannot be created, so that the user's work is never made for a path that takes
+/// no file.
 ///
 /// The current object and the two image paths are process-wide. Objects live until the end of
 /// the process (the list that owns them goes with static destruction). GUI thread only.

@@ -331,8 +331,6 @@ TEST(ProgramTest, BadControlModeInputEndsWith12AndWritesNothing)
         EXPECT_EQ(job.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         EXPECT_LT(usage.seconds, refusalSeconds);
         EXPECT_LT(usage.peakResidentBytes, refusalPeakBytes);
-        std::printf("MEASURE %s %.3f s %lld MB\n", input.name, usage.seconds,
-                    usage.peakResidentBytes / 1000000);
     }
 }
 
