@@ -187,6 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase {"NestedFarTooDeep", [] { return nested(200000); }, "nested deeper than 256"},
         RefusalCase {"EntitiesExpandingBeyondTheBound", [] { return expanding(1100); },
                      "expands to more than 4 MiB"},
+        RefusalCase {"ReferencesThatCouldExpandBeyondTheBound",
+                     [] {
+                         return "<!DOCTYPE j [<!ENTITY e \"x\">]><j>" + images
+                             + QByteArray("&e;").repeated(1100) + "</j>";
+                     },
+                     "expands to more than 4 MiB"},
         RefusalCase {"OutputFolderMissing",
                      [] {
                          return QByteArray(R"(<j><i id="imageIn" src="in.png"/>)"
