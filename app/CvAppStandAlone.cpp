@@ -4,6 +4,9 @@
 #include "app/ProductInfo.h"
 #include "app/RgbaPngFile.h"
 #include "model/CvSourceImage.h"
+#include "model/ImageMemoryCeiling.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -13,6 +16,11 @@ CvSourceImage::PixelView viewOf(LaunchPixels &pixels)
 }
 
 } // namespace
+
+std::size_t CvAppStandAlone::launchBufferCeiling()
+{
+    return ImageMemoryCeiling::bytes() / 2;
+}
 
 CvAppStandAlone::CvAppStandAlone(int launchMode) : CvApp(ProductInfo::instance, launchMode) { }
 
@@ -32,9 +40,12 @@ void CvAppStandAlone::run(int &argc, char **argv)
 
 void CvAppStandAlone::loadLaunchImages(const char *controlFile)
 {
-    GasPipe *pipe = GasPipe::create(QString::fromLocal8Bit(controlFile));
-    pipe->read();
-    input_ = RgbaPngFile::read(GasPipe::imageInPath(), launchBufferCeiling);
+    // A refused control file ends the run here, before the user does any work: without paths
+    // there is no input, and an output that cannot be created would lose the cut-out at the end.
+    const QString path = QString::fromLocal8Bit(controlFile);
+    if (!GasPipe::create(path)->read())
+        throw std::runtime_error("Control file not read: " + path.toStdString());
+    input_ = RgbaPngFile::read(GasPipe::imageInPath(), launchBufferCeiling());
     output_ = input_;
     firstImage_ = std::make_unique<CvSourceImage>(viewOf(input_), GasPipe::imageInPath());
     secondImage_ = std::make_unique<CvSourceImage>(viewOf(output_), GasPipe::imageOutPath());

@@ -2,7 +2,6 @@
 
 #include "app/CvApp.h"
 #include "app/LaunchPixels.h"
-#include "model/DeepImageReader.h"
 
 #include <cstddef>
 #include <memory>
@@ -18,14 +17,17 @@
 /// The output step (writeOutput, after exec) writes the output pixels as an 8-bit RGBA PNG to the
 /// current "imageOut" path, in mode 3 only, and only when the close status is still "keep".
 ///
-/// Failures throw: ControlFileError (control file not openable), PngFileError (input refused,
-/// output not written). Launch mode 2 makes no launch images. GUI thread only.
+/// Failures throw: ControlFileError (control file not openable), std::runtime_error (control file
+/// not well-formed or refused, its output path included: see GasPipe::read; the window is then
+/// never made), PngFileError (input refused, output not written). Launch mode 2 makes no launch
+/// images. GUI thread only.
 class CvAppStandAlone : public CvApp
 {
 public:
-    /// Both launch buffers together (4 bytes a pixel each) stay within the source image's memory
-    /// ceiling; a larger input is refused from its header.
-    static constexpr std::size_t launchBufferCeiling = DeepImageReader::imageMemoryCeiling / 2;
+    /// The most bytes one launch buffer may take: both together (4 bytes a pixel each) stay
+    /// within the image memory ceiling in force (ImageMemoryCeiling); a larger input is refused
+    /// from its header.
+    static std::size_t launchBufferCeiling();
 
     explicit CvAppStandAlone(int launchMode);
     /// Deletes the launch images, then releases the buffers. Writes nothing.

@@ -11,7 +11,9 @@
 /// - File-open requests from the platform (QEvent::FileOpen): the name is kept in pendingFile();
 ///   while a main window exists, a name ending in ".ctlx" (any case) is read as a new control
 ///   file, and any other name is opened as an image through the application object's image
-///   opener. A control file that cannot be opened is logged and changes nothing.
+///   opener. A control file that cannot be opened is logged and changes nothing; so does one
+///   that GasPipe::read refuses (too large, too deep, an output that cannot be created), and a
+///   malformed one changes nothing either.
 /// - Exceptions never cross the event loop: notify() catches whatever a receiver throws, keeps the
 ///   first one, and ends the event loop; CvApp::exec raises it again once the loop has returned,
 ///   so that main() turns it into an exit code.

@@ -2,6 +2,7 @@
 
 #include "app/AppLogger.h"
 #include "app/CvAppStandAlone.h"
+#include "model/ImageMemoryCeiling.h"
 
 #include <cstring>
 #include <new>
@@ -68,6 +69,7 @@ int StartUp::run(int &argc, char **argv, const AppFactory &makeApp)
 {
     AppLogger logger;
     NewHandlerScope newHandler;
+    ImageMemoryCeiling::followMachine();
     const int launchMode = launchModeOf(argc, argv);
     try {
         return runApplication(argc, argv, launchMode, makeApp);

@@ -5,8 +5,9 @@
 
 class CvAppStandAlone;
 
-/// The process's whole run, which main() hands over to: the log, the new-handler, the launch mode,
-/// the application object, its run step, the event loop, the output step, and the exit code.
+/// The process's whole run, which main() hands over to: the log, the new-handler, the image memory
+/// ceiling (set from the machine's memory), the launch mode, the application object, its run
+/// step, the event loop, the output step, and the exit code.
 ///
 /// Every exception that escapes the application object's construction, run step, event loop
 /// (CvApplication keeps it and CvApp::exec raises it), output step or destruction ends the run:

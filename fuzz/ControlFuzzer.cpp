@@ -1,5 +1,7 @@
 // The control-file mode's two readers of outside files on arbitrary bytes: the first byte picks
-// the reader (odd: the PNG reader, even: the XML control file), the rest is the file.
+// the reader (odd: the PNG reader, even: the XML control file), the rest is the file. Inputs are
+// cut at 8,192 bytes, so the control file's size bound is tested by the suites, its nesting and
+// entity bounds here as well.
 #include "app/GasPipe.h"
 #include "app/RgbaPngFile.h"
 
@@ -42,10 +44,14 @@ void readControlFile(const std::uint8_t *data, std::size_t size)
             return;
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
+    const QString imageIn = GasPipe::imageInPath();
+    const QString imageOut = GasPipe::imageOutPath();
     GasPipe pipe(path);
     if (pipe.read()) {
         pipe.attribute(QStringLiteral("imageIn"), QStringLiteral("src"));
         pipe.element(QStringLiteral("imageOut"));
+    } else if (GasPipe::imageInPath() != imageIn || GasPipe::imageOutPath() != imageOut) {
+        __builtin_trap(); // a refused or malformed file must leave the paths as they were
     }
 }
 

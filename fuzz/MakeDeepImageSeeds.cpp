@@ -43,9 +43,10 @@ int main(int argc, char **argv)
         && writeTiff(folder + "tiff16-rgba.tif", 9, 7, pixels, 16, Alpha::With, Planes::Interleaved)
         && writeTiff(folder + "tiff16-planar.tif", 9, 7, pixels, 16, Alpha::Without,
                      Planes::Separate)
-        && writeTiff(folder + "tiff8-rgb.tif", 9, 7, pixels, 8, Alpha::Without,
-                     Planes::Interleaved);
-    for (const char *name : {"png16-rgb.png", "png16-rgba.png", "tiff16-rgb.tif"}) {
+        && writeTiff(folder + "tiff8-rgb.tif", 9, 7, pixels, 8, Alpha::Without, Planes::Interleaved)
+        && writeTiledTiff16(folder + "tiff16-rgb-tiled.tif", 9, 7, pixels, 16);
+    for (const char *name :
+         {"png16-rgb.png", "png16-rgba.png", "tiff16-rgb.tif", "tiff16-rgb-tiled.tif"}) {
         QFile whole(folder + name);
         ok = ok && whole.open(QIODevice::ReadOnly);
         const QByteArray bytes = whole.readAll();

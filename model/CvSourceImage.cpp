@@ -4,17 +4,19 @@
 #include "model/EngineApi.h"
 #include "model/ExifReader.h"
 #include "model/GmModel.h"
+#include "model/ImageMemoryCeiling.h"
 #include "model/ShellServices.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -47,6 +49,14 @@ QTransform orientationTransform(int orientation)
     default: // 0 (no tag), 1 (upright)
         return QTransform();
     }
+}
+
+// The toolkit reader's limit in whole MiB: the ceiling, never 0 (which would mean no limit).
+int toolkitAllocationLimit()
+{
+    const std::size_t megabytes = ImageMemoryCeiling::bytes() / bytesPerMegabyte;
+    const auto largest = std::size_t(std::numeric_limits<int>::max());
+    return int(std::max<std::size_t>(1, std::min(megabytes, largest)));
 }
 
 // The wait cursor for as long as an image is being made, whatever the outcome.
@@ -103,6 +113,31 @@ QImage imageOver(const CvSourceImage::PixelView &view)
     return QImage(view.pixels, view.width, view.height, view.bytesPerRow, QImage::Format_ARGB32);
 }
 
+QString fallbackReason(DeepImageReader::Refusal refusal)
+{
+    switch (refusal) {
+    case DeepImageReader::Refusal::KindNotRead:
+        return QStringLiteral("its kind of 16-bit pixels is not read directly");
+    case DeepImageReader::Refusal::OverCeiling:
+        return QStringLiteral("its 16-bit pixels would exceed the image memory ceiling of %1 MiB")
+            .arg(ImageMemoryCeiling::bytes() / bytesPerMegabyte);
+    default:
+        return QStringLiteral("its 16-bit pixels could not be read directly");
+    }
+}
+
+// The toolkit reader at 8 bits, reduced to the toolkit's size, for a picture that the direct
+// readers would have kept at 16 bits: the user sees it the same, so the log says why.
+void logFallback(const QString &fileName, DeepImageReader::Refusal refusal, const QSize &size)
+{
+    qWarning("%s",
+             qPrintable(QStringLiteral("%1 opened at 8 bits per channel, %2 x %3 pixels: %4")
+                            .arg(fileName)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(fallbackReason(refusal))));
+}
+
 int formatCodeOf(const QImage &image)
 {
     return image.format() == QImage::Format_Indexed8 ? NyFormatStatus : NyFormatRgba8;
@@ -138,7 +173,14 @@ CvSourceImage::~CvSourceImage() = default;
 
 void CvSourceImage::loadFile()
 {
-    if (loadDeep() || loadWithToolkit()) {
+    const DeepImageReader::Refusal deep = loadDeep();
+    if (deep == DeepImageReader::Refusal::None) {
+        init();
+        return;
+    }
+    if (loadWithToolkit()) {
+        if (deep != DeepImageReader::Refusal::NotDeep)
+            logFallback(fileName_, deep, image_.size());
         init();
         return;
     }
@@ -151,26 +193,27 @@ void CvSourceImage::loadFile()
     }
 }
 
-bool CvSourceImage::loadDeep()
+DeepImageReader::Refusal CvSourceImage::loadDeep()
 {
     const QByteArray path = fileName_.toUtf8();
     DeepImageReader::Image deep = DeepImageReader::readPng(path.constData());
-    if (deep.isNull())
+    // A file is one format only: the TIFF reader's answer counts when the PNG reader's is "no PNG".
+    if (deep.refusal == DeepImageReader::Refusal::NotDeep)
         deep = DeepImageReader::readTiff(path.constData());
     if (deep.isNull())
-        return false;
+        return deep.refusal;
     buffer16_ = std::move(deep.pixels);
     pixels16_ = {deep.width, deep.height, reinterpret_cast<unsigned char *>(buffer16_.get()),
                  deep.width * bytesPerPixel16};
     kind_ = Deep16;
     format_ = NyFormatRgba16;
     valid_ = true;
-    return true;
+    return DeepImageReader::Refusal::None;
 }
 
 bool CvSourceImage::loadWithToolkit()
 {
-    QImageReader::setAllocationLimit(int(DeepImageReader::imageMemoryCeiling / bytesPerMegabyte));
+    QImageReader::setAllocationLimit(toolkitAllocationLimit());
     QImageReader reader(fileName_);
     reader.setAutoTransform(false); // the orientation is applied once, below
     QImage loaded;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/interface/NyEngine.h"
+#include "model/DeepImageReader.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -17,8 +18,7 @@
 /// - `ToolkitImage` (0): read by the toolkit reader, turned upright by its EXIF orientation,
 ///   reduced to at most 1280 pixels on the longer side and held as a 32-bit ARGB `QImage`.
 /// - `Deep16` (1): a 16-bit RGB or RGBA PNG, or a 16-bit RGB TIFF, read directly and kept at 16
-/// bits
-///   per channel in an owned buffer (engine format 2), with an owned 8-bit copy for display.
+///   bits per channel in an owned buffer (engine format 2), with an owned 8-bit copy for display.
 /// - `Buffer8` (2): an 8-bit buffer in the engine's format 1 that the caller owns (the control-file
 ///   launch mode); a copy of such an image owns its buffer.
 /// Every 8-bit buffer is in the engine's layout: bytes blue, green, red, alpha (QImage's ARGB32 on
@@ -54,9 +54,11 @@ public:
     static constexpr int toolkitMaximumSide = 1280;
 
     /// Loads `fileName`: the 16-bit PNG reader, then the 16-bit TIFF reader, then the toolkit
-    /// reader. Shows the wait cursor meanwhile. When no reader accepts the file, the object stays
-    /// invalid and the shell's warning box says "Sorry - could not open file <fileName>"; the
-    /// caller then deletes the object.
+    /// reader. Shows the wait cursor meanwhile. A 16-bit picture that the direct readers do not
+    /// take (its kind, the image memory ceiling, damage) and the toolkit reader does is logged
+    /// with qWarning, since it is held at 8 bits and reduced. When no reader accepts the file, the
+    /// object stays invalid and the shell's warning box says "Sorry - could not open file
+    /// <fileName>"; the caller then deletes the object.
     explicit CvSourceImage(const QString &fileName);
     /// Wraps `pixels` (8-bit, the engine's layout) that the caller owns and keeps alive for the
     /// object's lifetime; `path` becomes the file name. Valid when the view names pixels in whole
@@ -141,7 +143,7 @@ public:
 
 private:
     void loadFile();
-    bool loadDeep();
+    DeepImageReader::Refusal loadDeep();
     bool loadWithToolkit();
     void init();
     void convertDeepToDisplay();

@@ -15,6 +15,17 @@ public:
     /// Runs `program` with `arguments`; returns the exit code (-1 when it did not end normally).
     int run(const QString &program, const QStringList &arguments);
 
+    /// What a run measured took: the child's own peak resident memory (from wait4's resource
+    /// usage, so other children of the test do not count) and the wall-clock time.
+    struct Usage
+    {
+        qint64 peakResidentBytes = 0;
+        double seconds = 0;
+    };
+    /// Like run(), measured. Standard output and error go to `output` and `errors`. A child still
+    /// running after 60 s is killed (-1).
+    int runMeasured(const QString &program, const QStringList &arguments, Usage *usage);
+
     QString home() const { return home_.path(); }
     QString cache() const { return home_.path() + "/cache"; }
     QString userSettingsFolder() const { return home_.path() + "/user"; }

@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 #include "app/PngBuilder.h"
 #include "app/ProcessRun.h"
+#include "model/ImageMemoryCeiling.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,33 @@ TEST(StartUpTest, TheNewHandlerHandsOverToThePreviousOne)
     EXPECT_TRUE(run.output.contains("previous handler called"));
 }
 
+// A control file of `depth` nested levels whose innermost names "in.png" and "out.png".
+QByteArray nestedControl(int depth)
+{
+    return QByteArray("<a>").repeated(depth - 1)
+        + R"(<in id="imageIn" src="in.png"/><out id="imageOut" src="out.png"/>)"
+        + QByteArray("</a>").repeated(depth - 1);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every reader's memory ceiling, the launch buffers' included, follows the machine from start-up.
+TEST(StartUpTest, TheImageMemoryCeilingFollowsTheMachine)
+{
+    const std::size_t ceiling
+        = ImageMemoryCeiling::forPhysicalMemory(ImageMemoryCeiling::physicalMemory());
+    ProcessRun run;
+    EXPECT_EQ(run.run(driver, run.settingsOptions() + QStringList {"--no-window", "--"}), 0);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("imageMemoryCeiling=%1 launchBufferCeiling=%2")
+                                        .arg(qulonglong(ceiling))
+                                        .arg(qulonglong(ceiling / 2))))
+        << run.output.toStdString();
+}
+
 /// A control-file run: a 16-bit RGB input and a control file beside it.
 class ControlFileRun : public ::testing::Test
 {
@@ -167,11 +195,26 @@ TEST_F(ControlFileRun, DiscardedOrUntouchedResultsWriteNothing)
     }
 }
 
-TEST_F(ControlFileRun, MissingOutputFolderEndsWith12AfterTheWindowClosed)
+// The user would paint the whole cut-out and lose it at the end: the run ends before the window.
+TEST_F(ControlFileRun, MissingOutputFolderEndsWith12BeforeTheWindowOpens)
 {
     writeControl(
         R"(<job><in id="imageIn" src="in.png"/><out id="imageOut" src="none/out.png"/></job>)");
     EXPECT_EQ(runDriver({"--close-status", "0"}), 12);
+    EXPECT_FALSE(run.output.contains("window opened")) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("output step done"));
+    EXPECT_FALSE(QDir(run.path("none")).exists());
+    EXPECT_TRUE(run.logText().contains("none/out.png cannot be created"))
+        << run.logText().toStdString();
+}
+
+TEST_F(ControlFileRun, NestingOf256LevelsStillRuns)
+{
+    writeControl(nestedControl(256));
+    EXPECT_EQ(runDriver({"--close-status", "0"}), 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains("window opened"));
+    EXPECT_TRUE(run.output.contains("first=" + run.path("in.png")));
+    EXPECT_FALSE(output().isEmpty());
 }
 
 TEST_F(ControlFileRun, SameFileInAndOutIsReadThenReplaced)
@@ -189,11 +232,13 @@ TEST_F(ControlFileRun, FileOpenRequestsReadControlFilesAndOpenImages)
 {
     QFile other(run.path("OTHER.CTLX"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write(R"(<r><i id="imageIn" src="second.png"/></r>)");
+    other.write(
+        R"(<r><i id="imageIn" src="second.png"/><o id="imageOut" src="second-out.png"/></r>)");
     other.close();
     EXPECT_EQ(runDriver({"--close-status", "1", "--file-open", run.path("OTHER.CTLX")}), 0);
     EXPECT_TRUE(run.output.contains("pendingFile=" + run.path("OTHER.CTLX")));
     EXPECT_TRUE(run.output.contains("imageIn=" + run.path("second.png")));
+    EXPECT_TRUE(run.output.contains("imageOut=" + run.path("second-out.png")));
 
     EXPECT_EQ(runDriver({"--close-status", "1", "--file-open", run.path("missing.ctlx")}), 0);
     EXPECT_TRUE(run.output.contains("imageIn=" + run.path("in.png"))) << run.output.toStdString();
@@ -204,43 +249,88 @@ TEST_F(ControlFileRun, FileOpenRequestsReadControlFilesAndOpenImages)
     EXPECT_TRUE(run.output.contains("openImage=" + run.path("photo.jpg")));
 }
 
-/// The program itself refuses bad control-mode input with 12 and writes nothing.
+// A refused control file named by a file-open request leaves the run and its paths as they were;
+// the kept result still goes to the first output.
+TEST_F(ControlFileRun, RefusedFileOpenRequestsKeepThePaths)
+{
+    const std::vector<std::pair<const char *, QByteArray>> refused {
+        {"too-deep.ctlx", nestedControl(257)},
+        {"too-large.ctlx", QByteArray("<j>") + QByteArray(4 * 1024 * 1024, ' ') + "</j>"},
+        {"no-folder.ctlx",
+         R"(<r><i id="imageIn" src="second.png"/><o id="imageOut" src="none/o.png"/></r>)"}};
+    for (const auto &[name, content] : refused) {
+        SCOPED_TRACE(name);
+        QFile request(run.path(name));
+        ASSERT_TRUE(request.open(QIODevice::WriteOnly));
+        request.write(content);
+        request.close();
+        EXPECT_EQ(runDriver({"--close-status", "0", "--file-open", run.path(name)}), 0);
+        EXPECT_TRUE(run.output.contains("imageIn=" + run.path("in.png")));
+        EXPECT_TRUE(run.output.contains("imageOut=" + run.path("out.png")));
+        EXPECT_TRUE(run.logText().contains("Control file " + run.path(name) + " refused"));
+        EXPECT_FALSE(output().isEmpty());
+        QFile::remove(run.path("out.png"));
+    }
+}
+
+/// A bad control-mode input for the program itself: the files of its job folder.
+struct BadInput
+{
+    const char *name;
+    QByteArray png; // "in.png"; none when empty
+    QByteArray control; // "job.xml"; none when empty
+    qint64 grownTo = 0; // the control file grown (sparse, zeros) to this size
+};
+
+// Generous bounds, far from what a refusal takes (well under a second and some 100 MB, also under
+// the sanitizers) and far below what an unbounded read took (50 s and 2.3 GB).
+constexpr double refusalSeconds = 10;
+constexpr qint64 refusalPeakBytes = qint64(1) << 30;
+
+/// The program itself refuses bad control-mode input with 12, in bounded time and memory, and
+/// writes nothing.
 TEST(ProgramTest, BadControlModeInputEndsWith12AndWritesNothing)
 {
-    const PngBuilder palette = PngBuilder::paletteImage();
-    const PngBuilder good = PngBuilder::greyRgbSquare(64, 9);
-    const QByteArray whole = good.encode();
+    const QByteArray good = PngBuilder::greyRgbSquare(64, 9).encode();
+    const QByteArray control
+        = R"(<j><i id="imageIn" src="in.png"/><o id="imageOut" src="out.png"/></j>)";
+    const qint64 fileBound = 4 * 1024 * 1024;
+    const std::vector<BadInput> inputs {
+        {"palette", PngBuilder::paletteImage().encode(), control},
+        {"truncated", good.left(good.size() / 2), control},
+        {"huge-header", pngHeaderOnly(100000, 100000), control},
+        {"missing-control-file", good, {}},
+        {"malformed", good,
+         R"(<j><i id="imageIn" src="in.png"/><o id="imageOut" src="out.png"></j>)"},
+        {"4-MiB-and-one-byte", good,
+         control + "<!--" + QByteArray(int(fileBound + 1 - control.size() - 7), 'x') + "-->"},
+        {"100-MB", good, control, qint64(100) * 1000 * 1000},
+        {"depth-257", good, nestedControl(257)},
+        {"depth-200000", good, nestedControl(200000)},
+        {"missing-output-folder", good,
+         R"(<j><i id="imageIn" src="in.png"/><o id="imageOut" src="none/out.png"/></j>)"}};
+    for (const BadInput &input : inputs) {
+        SCOPED_TRACE(input.name);
+        ProcessRun run;
+        const QDir job(run.path("job"));
+        ASSERT_TRUE(job.mkpath("."));
+        if (!input.png.isEmpty()) {
+            ASSERT_TRUE(writeFile(job.filePath("in.png"), input.png));
+        }
+        if (!input.control.isEmpty()) {
+            ASSERT_TRUE(writeFile(job.filePath("job.xml"), input.control));
+        }
+        if (input.grownTo > 0) {
+            ASSERT_TRUE(QFile::resize(job.filePath("job.xml"), input.grownTo));
+        }
+        const QStringList before = job.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
-    const std::vector<std::pair<const char *, QByteArray>> inputs {
-        {"palette", palette.encode()},
-        {"truncated", whole.left(whole.size() / 2)},
-        {"huge-header", pngHeaderOnly(100000, 100000)}};
-    for (const auto &[name, bytes] : inputs) {
-        ProcessRun run;
-        QFile png(run.path("in.png"));
-        ASSERT_TRUE(png.open(QIODevice::WriteOnly));
-        png.write(bytes);
-        png.close();
-        QFile control(run.path("job.xml"));
-        ASSERT_TRUE(control.open(QIODevice::WriteOnly));
-        control.write(R"(<j><i id="imageIn" src="in.png"/><o id="imageOut" src="out.png"/></j>)");
-        control.close();
-        EXPECT_EQ(run.run(program, {"--xmlgp", run.path("job.xml")}), 12) << name;
-        EXPECT_FALSE(QFile::exists(run.path("out.png"))) << name;
-    }
-    {
-        ProcessRun run;
-        EXPECT_EQ(run.run(program, {"--xmlgp", run.path("missing.xml")}), 12);
-    }
-    {
-        ProcessRun run;
-        good.writeTo(run.path("in.png"));
-        QFile control(run.path("job.xml"));
-        ASSERT_TRUE(control.open(QIODevice::WriteOnly));
-        control.write(R"(<j><i id="imageIn" src="in.png"/><o id="imageOut" src="out.png"></j>)");
-        control.close();
-        EXPECT_EQ(run.run(program, {"--xmlgp", run.path("job.xml")}), 12);
-        EXPECT_FALSE(QFile::exists(run.path("out.png")));
+        ProcessRun::Usage usage;
+        EXPECT_EQ(run.runMeasured(program, {"--xmlgp", job.filePath("job.xml")}, &usage), 12)
+            << run.errors.toStdString();
+        EXPECT_EQ(job.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        EXPECT_LT(usage.seconds, refusalSeconds);
+        EXPECT_LT(usage.peakResidentBytes, refusalPeakBytes);
     }
 }
 

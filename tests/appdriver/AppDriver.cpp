@@ -18,6 +18,7 @@
 #include "app/GasPipe.h"
 #include "app/StartUp.h"
 #include "model/CvSourceImage.h"
+#include "model/ImageMemoryCeiling.h"
 
 #include <QApplication>
 #include <QFileOpenEvent>
@@ -77,6 +78,7 @@ void paintSecondImage(CvApp &app)
 
 QWidget *makeStandInWindow()
 {
+    print("window opened");
     auto *window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
@@ -88,6 +90,7 @@ QWidget *makeStandInWindow()
             QCoreApplication::sendEvent(app.application(), &request);
             print("pendingFile=" + app.application()->pendingFile());
             print("imageIn=" + GasPipe::imageInPath());
+            print("imageOut=" + GasPipe::imageOutPath());
         }
         if (driverOptions.closeStatus >= 0)
             app.setCloseStatus(driverOptions.closeStatus);
@@ -109,6 +112,9 @@ public:
         print(QStringLiteral("panelFont=%1").arg(QApplication::font("GmSubWindow").pointSizeF()));
         print("libraryPaths=" + QCoreApplication::libraryPaths().join('|'));
         print(QStringLiteral("style=") + QApplication::style()->metaObject()->className());
+        print(QStringLiteral("imageMemoryCeiling=%1 launchBufferCeiling=%2")
+                  .arg(qulonglong(ImageMemoryCeiling::bytes()))
+                  .arg(qulonglong(launchBufferCeiling())));
         if (const CvSourceImage *first = firstLaunchImage()) {
             print("first=" + first->fileName());
             print("second=" + secondLaunchImage()->fileName());

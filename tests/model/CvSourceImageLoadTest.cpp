@@ -1,6 +1,7 @@
 #include "model/CvSourceImage.h"
 #include "model/DeepImageReader.h"
 #include "model/GmModel.h"
+#include "model/ImageMemoryCeiling.h"
 #include "tests/model/FakeEngine.h"
 #include "tests/model/ImageFiles.h"
 #include "tests/model/JpegBuilder.h"
@@ -137,7 +138,7 @@ TEST_F(CvSourceImageLoadTest, EachFileLoadsWithTheReaderThatKeepsMostPrecision)
     }
     EXPECT_TRUE(shell.warnings.isEmpty());
     EXPECT_EQ(std::size_t(QImageReader::allocationLimit()) * 1024 * 1024,
-              DeepImageReader::imageMemoryCeiling)
+              ImageMemoryCeiling::bytes())
         << "the toolkit reader shares the ceiling";
 }
 
@@ -159,6 +160,8 @@ TEST_F(CvSourceImageLoadTest, DeepPixelsKeepTheirSixteenBitsInEngineOrder)
          [&](const QString &p) {
              return writeTiff(p, 5, 4, deep, 16, Alpha::Without, Planes::Interleaved);
          },
+         false},
+        {"tiff rgb tiled", [&](const QString &p) { return writeTiledTiff16(p, 5, 4, deep, 16); },
          false},
     };
     for (const Case &c : cases) {
@@ -321,6 +324,31 @@ TEST_F(CvSourceImageLoadTest, FilesCutInsideTheirPixelsNeverReachTheDirectReader
         EXPECT_EQ(image.isValid(), shell.warnings.isEmpty());
         shell.warnings.clear();
     }
+}
+
+// Wider than the toolkit's 1,280 pixels and cut by the tile grid on both edges: every pixel is
+// kept at 16 bits and at full size.
+TEST_F(CvSourceImageLoadTest, TiledSixteenBitTiffLoadsWholeAtFullSize)
+{
+    const int w = 1500;
+    const int h = 37;
+    const auto deep = pixels16(w, h, pattern);
+    ASSERT_TRUE(writeTiledTiff16(path("tiled.tif"), w, h, deep, 64));
+    CvSourceImage image(path("tiled.tif"));
+    ASSERT_EQ(image.kind(), CvSourceImage::Deep16);
+    EXPECT_EQ(image.image().size(), QSize(w, h));
+    const NyImage buffer = image.engineImage();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Rgba16 want = pattern(x, y);
+            const std::uint16_t *got = deepPixel(buffer, x, y);
+            ASSERT_EQ(got[0], want.b) << x << "," << y;
+            ASSERT_EQ(got[1], want.g) << x << "," << y;
+            ASSERT_EQ(got[2], want.r) << x << "," << y;
+            ASSERT_EQ(got[3], 65535) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(shell.warnings.isEmpty());
 }
 
 TEST_F(CvSourceImageLoadTest, HostileHeadersAreRefusedBeforeAllocating)

@@ -33,8 +33,10 @@ TEST(DeepImageCorpusReplayTest, EveryInputLoadsOrIsRefusedWithTheWarning)
         CvSourceImage loaded(path);
         EXPECT_EQ(loaded.isValid(), shell.warnings.isEmpty());
         deep += loaded.kind() == CvSourceImage::Deep16 ? 1 : 0;
-        // Seeds named "png16-rgb", "png16-rgba" and "tiff16-rgb" (whole) are the readers' own.
-        if (name == "png16-rgb.png" || name == "png16-rgba.png" || name == "tiff16-rgb.tif") {
+        // Seeds named "png16-rgb", "png16-rgba", "tiff16-rgb" and "tiff16-rgb-tiled" (whole) are
+        // the readers' own.
+        if (name == "png16-rgb.png" || name == "png16-rgba.png" || name == "tiff16-rgb.tif"
+            || name == "tiff16-rgb-tiled.tif") {
             EXPECT_EQ(loaded.kind(), CvSourceImage::Deep16);
         }
         if (name.startsWith("tiff16-rgba") || name.startsWith("tiff16-planar")

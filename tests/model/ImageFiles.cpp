@@ -5,6 +5,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -118,6 +119,45 @@ bool writeTiff(const QString &path, int w, int h, const std::vector<Rgba16> &pix
                     put(row, std::size_t(x), sample(pixels[std::size_t(y) * w + x], c));
                 ok = TIFFWriteScanline(tiff, row.data(), std::uint32_t(y), std::uint16_t(c)) >= 0;
             }
+        }
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+bool writeTiledTiff16(const QString &path, int w, int h, const std::vector<Rgba16> &pixels,
+                      int tileSide)
+{
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (tiff == nullptr)
+        return false;
+    constexpr int samples = 3;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(w));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(h));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, std::uint16_t(16));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(samples));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, std::uint32_t(tileSide));
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, std::uint32_t(tileSide));
+    // Samples in the machine's order, as libtiff takes them; outside the image the tile is 0.
+    std::vector<std::uint16_t> tile(std::size_t(tileSide) * tileSide * samples);
+    bool ok = true;
+    for (int top = 0; top < h && ok; top += tileSide) {
+        for (int left = 0; left < w && ok; left += tileSide) {
+            std::fill(tile.begin(), tile.end(), std::uint16_t(0));
+            for (int y = top; y < std::min(h, top + tileSide); ++y) {
+                for (int x = left; x < std::min(w, left + tileSide); ++x) {
+                    const Rgba16 &p = pixels[std::size_t(y) * w + x];
+                    std::uint16_t *out
+                        = &tile[(std::size_t(y - top) * tileSide + (x - left)) * samples];
+                    out[0] = p.r;
+                    out[1] = p.g;
+                    out[2] = p.b;
+                }
+            }
+            ok = TIFFWriteTile(tiff, tile.data(), std::uint32_t(left), std::uint32_t(top), 0, 0)
+                >= 0;
         }
     }
     TIFFClose(tiff);

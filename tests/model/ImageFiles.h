@@ -38,6 +38,10 @@ bool writePngHeaderOnly(const QString &path, std::uint32_t w, std::uint32_t h);
 /// A TIFF of `bits` (8 or 16) per sample, RGB or RGBA, interleaved or in separate planes.
 bool writeTiff(const QString &path, int w, int h, const std::vector<Rgba16> &pixels, int bits,
                Alpha alpha, Planes planes);
+/// A 16-bit RGB TIFF (three interleaved samples) in square tiles of `tileSide` pixels (a multiple
+/// of 16); the tiles on the right and bottom edges reach past the image.
+bool writeTiledTiff16(const QString &path, int w, int h, const std::vector<Rgba16> &pixels,
+                      int tileSide);
 /// `bytes` as the whole file.
 bool writeBytes(const QString &path, const QByteArray &bytes);
 /// The file's first `size` bytes as a new file.
