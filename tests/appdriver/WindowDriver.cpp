@@ -6,8 +6,8 @@
 //
 // Driver options:
 //   --system-settings DIR, --user-settings DIR   where the two settings scopes live
-//   --user stroke     once the image is analysed: a Delete Local stroke through image points
-//                     STROKE (see --from and --to), the cut-out awaited, then Ctrl+S
+//   --user stroke     once the image is analysed: a Delete Local stroke from --from to --to,
+//                     the cut-out awaited, then Ctrl+S
 //   --user untouched  once the image is analysed: Ctrl+Q
 //   --from X,Y  --to X,Y   the stroke's ends in image pixels
 #include "app/AppKeys.h"
@@ -43,10 +43,16 @@
 namespace {
 
 /// How long the scripted user waits for the analysis or the cut-out before giving up.
-constexpr qint64 patienceMs = 40000;
+constexpr int patienceMs = 20000;
 constexpr int pollMs = 20;
-/// How long an unexpected dialog stays open before the driver closes it.
+/// How long an unexpected dialog stays open before the driver closes it and ends the run with
+/// unexpectedDialogExit.
 constexpr qint64 dialogPatienceMs = 1500;
+constexpr int unexpectedDialogExit = 70;
+/// The run did not end within patienceMs of the scripted key.
+constexpr int stillRunningExit = 71;
+/// What the script waited for did not come within patienceMs.
+constexpr int gaveUpExit = 72;
 
 struct Options
 {
@@ -91,7 +97,8 @@ bool analysed()
     return queueIdle() && image && image->hasAnalysis();
 }
 
-/// Runs `then` once `ready` holds, polling from the event loop; gives up after patienceMs.
+/// Runs `then` once `ready` holds, polling from the event loop; ends the run with gaveUpExit
+/// after patienceMs.
 void when(std::function<bool()> ready, const QString &what, std::function<void()> then)
 {
     auto *poll = new QTimer(QCoreApplication::instance());
@@ -107,8 +114,7 @@ void when(std::function<bool()> ready, const QString &what, std::function<void()
             poll->deleteLater();
             poll->stop();
             print("gave up waiting: " + what);
-            if (CvMainWindow *window = CvMainWindow::instance())
-                window->close();
+            QCoreApplication::exit(gaveUpExit);
         }
     });
     poll->start(pollMs);
@@ -127,6 +133,11 @@ QAction *actionForKey(QWidget *window, const QKeySequence &key)
 void press(QWidget *window, const char *key)
 {
     print(QStringLiteral("key %1").arg(QLatin1String(key)));
+    // Both keys end the run; one that does not is a failure the test should see at once.
+    QTimer::singleShot(patienceMs, QCoreApplication::instance(), [] {
+        print("still running after the key");
+        QCoreApplication::exit(stillRunningExit);
+    });
     if (QAction *action = actionForKey(window, QKeySequence(QLatin1String(key))))
         action->trigger();
     else
@@ -190,7 +201,7 @@ void playUser(CvMainWindow *window)
 }
 
 /// The scripted user expects no dialog: one that comes up is named and closed after a short
-/// while, so that the run goes on and the test sees it instead of waiting for its own time-out.
+/// while and the run ends, so that the test sees it instead of waiting for its own time-out.
 void closeUnexpectedDialogs()
 {
     auto *watch = new QTimer(QCoreApplication::instance());
@@ -212,6 +223,8 @@ void closeUnexpectedDialogs()
         else
             modal->close();
         *seen = nullptr;
+        // The script cannot go on from here: end the run at once.
+        QCoreApplication::exit(unexpectedDialogExit);
     });
     watch->start(pollMs);
 }
