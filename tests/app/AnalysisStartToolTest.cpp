@@ -5,6 +5,8 @@
 
 #include <QActionGroup>
 
+#include <ostream>
+
 namespace {
 
 struct ToolCase
@@ -16,6 +18,12 @@ struct ToolCase
     const char *toolAfter;
     ImageView::ViewTab tabAfter;
 };
+
+/// Names the case in test listings (the default prints raw bytes).
+void PrintTo(const ToolCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AnalysisStartTool : public MainWindowFixture, public ::testing::WithParamInterface<ToolCase>
 {

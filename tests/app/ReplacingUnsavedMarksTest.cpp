@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 
+#include <ostream>
+
 namespace {
 
 enum class Route { Drop, OpenRequest };
@@ -25,6 +27,12 @@ struct ReplaceCase
     QMessageBox::StandardButton answer;
     bool replaced;
 };
+
+/// Names the case in test listings (the default prints raw bytes).
+void PrintTo(const ReplaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ReplacingUnsavedMarks : public MainWindowFixture,
                               public ::testing::WithParamInterface<ReplaceCase>

@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
+#include <ostream>
+
 namespace {
 
 /// A control-file window with an opened picture marked delete all over, the automatic cut-out of
@@ -41,6 +43,12 @@ struct CloseCase
     int closeStatus;
 };
 
+/// Names the case in test listings (the default prints raw bytes).
+void PrintTo(const CloseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ControlFileClose : public SaveAndApplyTest, public ::testing::WithParamInterface<CloseCase>
 {
 };
@@ -71,8 +79,8 @@ TEST_P(ControlFileClose, OnlyExitAsksAboutTheMarks)
     EXPECT_EQ(script.stepsDone(), steps.size());
     EXPECT_TRUE(watchdog.leftOpen.isEmpty());
     EXPECT_EQ(app->closeStatus(), GetParam().closeStatus);
-    if (GetParam().asks)
-        EXPECT_TRUE(question.startsWith("You have made unsaved changes")) << question.toStdString();
+    EXPECT_EQ(question.startsWith("You have made unsaved changes"), GetParam().asks)
+        << question.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,6 +96,12 @@ struct CutoutCase
     int lag;
     int freshCutouts;
 };
+
+/// Names the case in test listings (the default prints raw bytes).
+void PrintTo(const CutoutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SaveAndApplyCutout : public SaveAndApplyTest, public ::testing::WithParamInterface<CutoutCase>
 {

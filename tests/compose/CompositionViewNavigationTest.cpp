@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <ostream>
+
 namespace {
 
 using namespace composefixtures;
@@ -56,6 +58,12 @@ struct PanCase
     Qt::LayoutDirection direction;
     QPoint drag;
 };
+
+/// Names the case in test listings (the default prints raw bytes).
+void PrintTo(const PanCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PanDirection : public CompositionViewNavigationTest,
                      public ::testing::WithParamInterface<PanCase>

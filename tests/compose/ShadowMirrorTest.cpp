@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <ostream>
+
 namespace {
 
 using composefixtures::waitUntil;
@@ -37,6 +39,12 @@ struct DirectionCase
     /// Whether the tip, which takes the object's top, lies below the foot.
     bool tipBelow;
 };
+
+/// Names the case in test listings (the default prints raw bytes).
+void PrintTo(const DirectionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StandingShadowDirection : public ::testing::TestWithParam<DirectionCase>
 {
