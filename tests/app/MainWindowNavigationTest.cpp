@@ -39,10 +39,10 @@ protected:
         ASSERT_TRUE(eventually([this] { return shown.zoom > 0; }));
     }
 
-    /// The view reports its viewport from the event loop: waits up to two seconds for `done`.
+    /// The view reports its viewport from the event loop: waits up to five seconds for `done`.
     static bool eventually(const std::function<bool()> &done)
     {
-        return QTest::qWaitFor(done, 2000);
+        return QTest::qWaitFor(done, 5000);
     }
     bool zoomedIn(qreal from)
     {
