@@ -1,30 +1,50 @@
 #include "app/MainWindowFixture.h"
 #include "app/ModalWatchdog.h"
 
+#include "app/FileHandler.h"
+#include "model/CvSourceImage.h"
 #include "model/NyCmdGenerateMask.h"
 #include "model/NyCmdSelect.h"
 #include "model/NymaskThread.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QSignalSpy>
 
+#include <memory>
 #include <ostream>
 
 namespace {
 
-/// A control-file window with an opened picture marked delete all over, the automatic cut-out of
-/// those marks finished.
+/// A control-file window showing a picture marked delete all over, the automatic cut-out of
+/// those marks finished. As in a control-file run, the application (here the test) owns the two
+/// launch images; the document only shows them.
 class SaveAndApplyTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
         makeWindow(CvApp::ControlFileLaunch);
-        ASSERT_TRUE(openAndWait(writePicture("a.png")));
+        const QString path = writePicture("a.png");
+        input = std::make_unique<CvSourceImage>(path);
+        output = std::make_unique<CvSourceImage>(path);
+        ASSERT_TRUE(input->isValid() && output->isValid());
         GmModel &model = GmModel::instance();
+        QSignalSpy begun(&model, &GmModel::sessionHasBegun);
+        ASSERT_TRUE(window->fileHandlerObject()->setImage(input.get(), output.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !begun.isEmpty(); }, 30000));
+        ASSERT_TRUE(waitForIdleQueue());
         model.submit(new NyCmdSelect(&model, NyStatusKeep, NyStatusDelete));
         ASSERT_TRUE(waitForIdleQueue());
         ASSERT_FALSE(model.isUntouched());
+    }
+    void TearDown() override
+    {
+        destroyWindow();
+        // A control-file document keeps its images after closing; they go with their owner.
+        GmModel::instance().forgetImages();
+        output.reset();
+        input.reset();
     }
 
     /// Waits until the window has closed itself (it deletes itself on close).
@@ -32,6 +52,9 @@ protected:
     {
         return QTest::qWaitFor([&] { return window.isNull(); }, 30000);
     }
+
+    std::unique_ptr<CvSourceImage> input;
+    std::unique_ptr<CvSourceImage> output;
 };
 
 struct CloseCase
