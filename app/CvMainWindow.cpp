@@ -37,7 +37,7 @@
 #include "workspace/GmSubWindow.h"
 #include "workspace/GmTool.h"
 #include "workspace/HelpText.h"
-#include "workspace/Navigator.h"
+#include "workspace/NavigationWiring.h"
 #include "workspace/NavigatorWindow.h"
 #include "workspace/NoTool.h"
 #include "workspace/PanTool.h"
@@ -504,15 +504,7 @@ void CvMainWindow::createSubWindows()
     navigatorWindow = new NavigatorWindow(this, nullptr, QString());
     cutoutViewer = new ProgressWindow(this, windowMenu, tr("F6"));
 
-    connect(&GmModel::instance(), &GmModel::tellImageChanged, navigatorWindow->navigator(),
-            &Navigator::updateImage);
-    connect(navigatorWindow->navigator(), &Navigator::rectChanged, view,
-            &ImageView::moveImageViewportToSlot);
-    connect(navigatorWindow->navigator(), &Navigator::rectCenterChanged, view,
-            &ImageView::centreViewportOnSlot);
-    connect(view, &ImageView::sayViewportRectChanged, navigatorWindow,
-            &NavigatorWindow::setRectSlot);
-    connect(navigatorWindow, &NavigatorWindow::requestZoomTo, view, &ImageView::zoomToSlot);
+    NavigationWiring::connectNavigator(navigatorWindow, view);
 
     createOptionsToolBar();
     subWindows.append(tipWindow);
@@ -568,17 +560,7 @@ void CvMainWindow::createTools()
 
     createToolPalette();
 
-    connect(panTool, &PanTool::tellPan, view, &ImageView::panImageViewportSlot);
-    connect(zoomTool, &ZoomTool::zoomToRectSignal, view,
-            &ImageView::minCheckedMoveImageViewportToSlot);
-    connect(zoomTool, &ZoomTool::actualPixelsSignal, view, &ImageView::zoomTo100PercentSlot);
-    connect(zoomTool, &ZoomTool::fitScreenSignal, view, &ImageView::fitImageOnScreenSlot);
-    connect(zoomTool, &ZoomTool::zoomInSignal, navigatorWindow, &NavigatorWindow::zoomInSlot);
-    connect(zoomTool, &ZoomTool::zoomOutSignal, navigatorWindow, &NavigatorWindow::zoomOutSlot);
-    connect(navigatorWindow, &NavigatorWindow::zoomInEnabled, zoomTool,
-            &ZoomTool::zoomInEnabledSlot);
-    connect(navigatorWindow, &NavigatorWindow::zoomOutEnabled, zoomTool,
-            &ZoomTool::zoomOutEnabledSlot);
+    NavigationWiring::connectTools(panTool, zoomTool, view, navigatorWindow);
 
     auto *increaseBrushSize = new GmAction(tr("Increase Brush Size"), this, QKeySequence(tr("]")));
     auto *decreaseBrushSize = new GmAction(tr("Decrease Brush Size"), this, QKeySequence(tr("[")));
@@ -632,14 +614,7 @@ void CvMainWindow::createToolPalette()
 
 void CvMainWindow::connectZoom()
 {
-    connect(zoomInAction, &QAction::triggered, navigatorWindow, &NavigatorWindow::zoomInSlot);
-    connect(navigatorWindow, &NavigatorWindow::zoomInEnabled, zoomInAction, &QAction::setEnabled);
-    connect(zoomOutAction, &QAction::triggered, navigatorWindow, &NavigatorWindow::zoomOutSlot);
-    connect(navigatorWindow, &NavigatorWindow::zoomOutEnabled, zoomOutAction, &QAction::setEnabled);
-    connect(navigatorWindow, &NavigatorWindow::zoomSliderChange, zoomTool,
-            &ZoomTool::setZoomSliderValue);
-    connect(zoomTool, &ZoomTool::zoomSliderChanged, navigatorWindow,
-            &NavigatorWindow::syncBoxFromSliderSlot);
+    NavigationWiring::connectZoomCommands(zoomInAction, zoomOutAction, zoomTool, navigatorWindow);
 }
 
 void CvMainWindow::rereadControlFile()
@@ -793,11 +768,7 @@ void CvMainWindow::imageAnalysisHasBegunSlot()
 
 void CvMainWindow::selectDefaultTool()
 {
-    GmTool *current = GmTool::currentTool();
-    if (current && current->isEnabled())
-        return;
-    if (noTool)
-        noTool->installSlot();
+    NoTool::selectDefaultTool();
 }
 
 QBrush CvMainWindow::cutoutBackgroundBrush() const

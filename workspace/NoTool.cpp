@@ -21,6 +21,15 @@ NoTool *NoTool::instance()
     return registeredNoTool;
 }
 
+void NoTool::selectDefaultTool()
+{
+    GmTool *current = currentTool();
+    if (current && current->isEnabled())
+        return;
+    if (NoTool *none = instance())
+        none->installSlot();
+}
+
 ImageView::ViewTabs NoTool::supportedViewTabs() const
 {
     return ImageView::AllViewTabs;

@@ -16,6 +16,9 @@ public:
 
     /// The main window's NoTool, or null when none exists.
     static NoTool *instance();
+    /// What a window that hosts the tools does when a tool was refused: keeps the current tool
+    /// while it is enabled, otherwise installs the NoTool (nothing when none exists).
+    static void selectDefaultTool();
 
     ImageView::ViewTabs supportedViewTabs() const override;
     bool isEnabled() const override;

@@ -270,15 +270,23 @@ TEST_F(CvMainWindowTest, TabHidesPanelsAndShiftTabOnlyThePanels)
         bool toolBarShown;
         bool panelsSuppressed;
     };
-    const Step steps[] = {{false, false, true},
-                          {false, true, false},
-                          {true, true, true},
-                          {false, false, true},
-                          {false, true, false}};
+    // States: 0 all shown, 1 tool bar and panels hidden, 2 panels hidden.
+    const Step steps[] = {{false, false, true}, // 0 -> 1
+                          {false, true, false}, // 1 -> 0
+                          {true, true, true}, // 0 -> 2
+                          {false, false, true}, // 2 -> 1
+                          {false, true, false}, // 1 -> 0
+                          {true, true, true}, // 0 -> 2
+                          {true, true, false}, // 2 -> 0
+                          {false, false, true}, // 0 -> 1
+                          {true, true, true}, // 1 -> 2
+                          {true, true, false}}; // 2 -> 0
+    int index = 0;
     for (const Step &step : steps) {
         window->tabPressed(step.shift);
-        EXPECT_EQ(!options->isHidden(), step.toolBarShown);
-        EXPECT_EQ(tip->suppressed, step.panelsSuppressed);
+        EXPECT_EQ(!options->isHidden(), step.toolBarShown) << "step " << index;
+        EXPECT_EQ(tip->suppressed, step.panelsSuppressed) << "step " << index;
+        ++index;
     }
 }
 

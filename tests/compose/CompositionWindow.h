@@ -68,12 +68,7 @@ public:
     // WorkspaceShell
     QWidget *shellWidget() override { return this; }
     ImageView *imageView() const override { return view; }
-    void selectDefaultTool() override
-    {
-        GmTool *current = GmTool::currentTool();
-        if (current == nullptr || !current->isEnabled())
-            none->installSlot();
-    }
+    void selectDefaultTool() override { NoTool::selectDefaultTool(); }
     QBrush cutoutBackgroundBrush() const override { return QBrush(Qt::white); }
     bool holdsSpaceTool() const override { return false; }
     void tabPressed(bool) override { }

@@ -14,6 +14,7 @@
 #include "workspace/GmTool.h"
 #include "workspace/HelpText.h"
 #include "workspace/ImageView.h"
+#include "workspace/NavigationWiring.h"
 #include "workspace/NavigatorWindow.h"
 #include "workspace/NoTool.h"
 #include "workspace/PanTool.h"
@@ -215,6 +216,7 @@ void WorkspaceHarness::buildSubWindows()
     tip = new TipWindow(this, windows, tr("Ctrl+T"));
     navigator = new NavigatorWindow(this, nullptr, QString());
     viewer = new ProgressWindow(this, windows, tr("F6"));
+    NavigationWiring::connectNavigator(navigator, view);
     subWindows.append(tip);
     subWindows.append(viewer);
     for (GmSubWindow *window : std::as_const(subWindows)) {
@@ -255,18 +257,7 @@ void WorkspaceHarness::buildViewTools()
     zoom = addTool(std::move(zooming), zoomTabs);
     spacePanTool = pan;
 
-    connect(pan, &PanTool::tellPan, view, &ImageView::panImageViewportSlot);
-    connect(zoom, &ZoomTool::zoomToRectSignal, view, &ImageView::minCheckedMoveImageViewportToSlot);
-    connect(zoom, &ZoomTool::actualPixelsSignal, view, &ImageView::zoomTo100PercentSlot);
-    connect(zoom, &ZoomTool::fitScreenSignal, view, &ImageView::fitImageOnScreenSlot);
-    connect(zoom, &ZoomTool::zoomInSignal, navigator, &NavigatorWindow::zoomInSlot);
-    connect(zoom, &ZoomTool::zoomOutSignal, navigator, &NavigatorWindow::zoomOutSlot);
-    connect(navigator, &NavigatorWindow::zoomInEnabled, zoom, &ZoomTool::zoomInEnabledSlot);
-    connect(navigator, &NavigatorWindow::zoomOutEnabled, zoom, &ZoomTool::zoomOutEnabledSlot);
-    connect(navigator, &NavigatorWindow::zoomSliderChange, zoom, &ZoomTool::setZoomSliderValue);
-    connect(zoom, &ZoomTool::zoomSliderChanged, navigator, &NavigatorWindow::syncBoxFromSliderSlot);
-    connect(view, &ImageView::sayViewportRectChanged, navigator, &NavigatorWindow::setRectSlot);
-    connect(navigator, &NavigatorWindow::requestZoomTo, view, &ImageView::zoomToSlot);
+    NavigationWiring::connectTools(pan, zoom, view, navigator);
 }
 
 void WorkspaceHarness::buildZoomCommands()
@@ -280,12 +271,9 @@ void WorkspaceHarness::buildZoomCommands()
     zoomIn = views->addAction(tr("Zoom &In"));
     zoomIn->setShortcuts({QKeySequence(tr("=")), QKeySequence(tr("+")), QKeySequence(tr("Ctrl+=")),
                           QKeySequence(tr("Ctrl++"))});
-    connect(zoomIn, &QAction::triggered, navigator, &NavigatorWindow::zoomInSlot);
     zoomOut = views->addAction(tr("Zoom &Out"));
     zoomOut->setShortcuts({QKeySequence(tr("-")), QKeySequence(tr("Ctrl+-"))});
-    connect(zoomOut, &QAction::triggered, navigator, &NavigatorWindow::zoomOutSlot);
-    connect(navigator, &NavigatorWindow::zoomInEnabled, zoomIn, &QAction::setEnabled);
-    connect(navigator, &NavigatorWindow::zoomOutEnabled, zoomOut, &QAction::setEnabled);
+    NavigationWiring::connectZoomCommands(zoomIn, zoomOut, zoom, navigator);
 }
 
 void WorkspaceHarness::showWelcomeTip()
@@ -314,11 +302,7 @@ void WorkspaceHarness::adopt(std::unique_ptr<GmTool> tool, int tabs, const QStri
 
 void WorkspaceHarness::selectDefaultTool()
 {
-    GmTool *current = GmTool::currentTool();
-    if (current && current->isEnabled())
-        return;
-    if (none)
-        none->installSlot();
+    NoTool::selectDefaultTool();
 }
 
 QBrush WorkspaceHarness::cutoutBackgroundBrush() const

@@ -40,7 +40,8 @@ class ToolBarPalette;
 /// the tabs 8, 16 and 32; the NoTool, installed at once; the "&Brush", "&View" and "&Window"
 /// menus; the tool palette on the left and the "Options" bar with the tool options panel; the tip
 /// window (Ctrl+T) with the welcome tip, the navigator and the cut-out viewer (F6); the pan and
-/// zoom tools wired to the image view and the navigator, with the view menu's zoom commands; the
+/// zoom tools with the view menu's zoom commands, wired to the image view and the navigator by
+/// the main window's own NavigationWiring, and the main window's choice of default tool; the
 /// Tab key's panels-hidden state; the key rules; and files dropped on the canvas opened through
 /// the document model. While it lives the application draws with the application style wrapped
 /// around the style it had; the harness puts a plain style of that name back when it goes.

@@ -1,0 +1,104 @@
+#include "app/MainWindowFixture.h"
+#include "app/ModalWatchdog.h"
+
+#include "app/FileHandler.h"
+#include "model/CvSourceImage.h"
+#include "model/NyCmdSelect.h"
+#include "workspace/CvWorkspace.h"
+#include "workspace/GmZoomWidget.h"
+
+#include <QAbstractButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+
+#include <ostream>
+
+namespace {
+
+enum class Route { Drop, OpenRequest };
+
+struct ReplaceCase
+{
+    const char *name;
+    Route route;
+    /// The answer to the unsaved-changes question.
+    QMessageBox::StandardButton answer;
+    bool replaced;
+};
+
+/// Names the case in test listings (the default prints raw bytes).
+void PrintTo(const ReplaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ReplacingUnsavedMarks : public MainWindowFixture,
+                              public ::testing::WithParamInterface<ReplaceCase>
+{
+protected:
+    /// Hands `path` to the window the way the case's route does: dropped on the masking canvas,
+    /// or as a file-open request (which the program passes to FileHandler::loadFile).
+    void offer(const QString &path)
+    {
+        if (GetParam().route == Route::OpenRequest) {
+            window->fileHandlerObject()->loadFile(path);
+            return;
+        }
+        GmZoomWidget *canvas = window->imageView()->workspacePage()->zoomCanvas();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = canvas->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &drop);
+    }
+};
+
+/// A dropped file or a file-open request asks before it replaces unsaved marks; Cancel keeps the
+/// document, Discard opens the new file.
+TEST_P(ReplacingUnsavedMarks, AskFirst)
+{
+    makeWindow();
+    const QString first = writePicture("first.png");
+    const QString second = writePicture("second.png", QSize(80, 60));
+    ASSERT_TRUE(openAndWait(first));
+    GmModel &model = GmModel::instance();
+    model.submit(new NyCmdSelect(&model, NyStatusKeep, NyStatusDelete));
+    ASSERT_TRUE(waitForIdleQueue());
+    ASSERT_FALSE(model.isUntouched());
+
+    int asked = 0;
+    {
+        ModalWatchdog watchdog;
+        const QMessageBox::StandardButton answer = GetParam().answer;
+        ModalScript script({[answer, &asked](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box || !box->button(answer))
+                return false;
+            ++asked;
+            box->button(answer)->click();
+            return true;
+        }});
+        offer(second);
+    }
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(waitForIdleQueue());
+    ASSERT_NE(model.sourceImage(), nullptr);
+    EXPECT_EQ(model.sourceImage()->fileName(), GetParam().replaced ? second : first);
+    EXPECT_EQ(model.isUntouched(), GetParam().replaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, ReplacingUnsavedMarks,
+    ::testing::Values(
+        ReplaceCase {"DropCancelled", Route::Drop, QMessageBox::Cancel, false},
+        ReplaceCase {"DropDiscarding", Route::Drop, QMessageBox::Discard, true},
+        ReplaceCase {"OpenRequestCancelled", Route::OpenRequest, QMessageBox::Cancel, false},
+        ReplaceCase {"OpenRequestDiscarding", Route::OpenRequest, QMessageBox::Discard, true}),
+    [](const ::testing::TestParamInfo<ReplaceCase> &info) { return std::string(info.param.name); });
+
+} // namespace

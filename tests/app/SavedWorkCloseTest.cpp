@@ -1,0 +1,122 @@
+#include "app/MainWindowFixture.h"
+#include "app/ModalWatchdog.h"
+
+#include "app/FileHandler.h"
+#include "model/CvSourceImage.h"
+#include "model/NyCmdSelect.h"
+#include "workspace/CvWorkspace.h"
+#include "workspace/GmTool.h"
+#include "workspace/GmZoomWidget.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+
+namespace {
+
+/// Answers the save dialog by typing `path` into its own file-name field.
+ModalScript::Step typeSaveName(const QString &path)
+{
+    return [path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        auto *name = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+        if (!name)
+            return false;
+        name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        return true;
+    };
+}
+
+/// Answers the unsaved-changes question with `button`; counts the questions in `asked`.
+ModalScript::Step answerQuestion(QMessageBox::StandardButton button, int *asked)
+{
+    return [button, asked](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box || !box->button(button))
+            return false;
+        ++*asked;
+        box->button(button)->click();
+        return true;
+    };
+}
+
+class SavedWorkCloseTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        makeWindow();
+        ASSERT_TRUE(openAndWait(writePicture("a.png")));
+        ASSERT_EQ(GmTool::currentTool()->toolName(), QString("Delete Local Brush"));
+    }
+
+    /// A left-button drag of the current tool over the masking canvas between two image points.
+    void strokeOver(QPointF from, QPointF to)
+    {
+        GmZoomWidget *canvas = window->imageView()->workspacePage()->zoomCanvas();
+        const QRect shown = canvas->imageRectangle();
+        const double scale
+            = shown.width() / double(GmModel::instance().sourceImage()->size().width());
+        const QPoint start = shown.topLeft() + (from * scale).toPoint();
+        const QPoint end = shown.topLeft() + (to * scale).toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(end), canvas->mapToGlobal(QPointF(end)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, end);
+        ASSERT_TRUE(waitForIdleQueue());
+    }
+
+    static void mark(NyPixelStatus from, NyPixelStatus to)
+    {
+        GmModel &model = GmModel::instance();
+        model.submit(new NyCmdSelect(&model, from, to));
+        ASSERT_TRUE(waitForIdleQueue());
+    }
+
+    /// The close question as Close and Exit ask it; a question that comes up is answered with
+    /// Cancel and counted.
+    bool closeGoesOn(int *asked)
+    {
+        ModalWatchdog watchdog;
+        ModalScript script({answerQuestion(QMessageBox::Cancel, asked)});
+        return window->confirmDiscardChanges("Unsaved changes");
+    }
+};
+
+/// Marks that were saved are no unsaved work: closing after a successful save asks nothing and
+/// counts as untouched; a change after the save makes the question come back.
+TEST_F(SavedWorkCloseTest, ASuccessfulSaveCountsForTheCloseQuestion)
+{
+    // A Delete Local stroke over the blue half: the yellow half stays for the final picture.
+    strokeOver(QPointF(5, 10), QPointF(40, 50));
+    ASSERT_FALSE(GmModel::instance().isUntouched());
+    int asked = 0;
+    EXPECT_FALSE(closeGoesOn(&asked));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(app->closeStatus(), CvApp::CloseKeep);
+
+    const QString saved = folders.path("saved.jpg");
+    {
+        ModalWatchdog watchdog;
+        ModalScript script({typeSaveName(saved)});
+        window->fileHandlerObject()->fileSaveAsSlot();
+        ASSERT_EQ(script.stepsDone(), 1);
+    }
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    ASSERT_EQ(window->fileHandlerObject()->imageSaveCount(),
+              window->commandQueue()->modificationCount());
+    EXPECT_TRUE(closeGoesOn(&asked));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(app->closeStatus(), CvApp::CloseUntouched);
+
+    mark(NyStatusKeep, NyStatusDelete);
+    EXPECT_FALSE(closeGoesOn(&asked));
+    EXPECT_EQ(asked, 2);
+}
+
+} // namespace
