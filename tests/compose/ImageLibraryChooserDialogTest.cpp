@@ -18,9 +18,6 @@ using namespace composefixtures;
 
 namespace {
 
-const ::testing::Environment *const libraryFolder
-    = ::testing::AddGlobalTestEnvironment(new LibraryFolderEnvironment);
-
 QString libraryFile(const QString &name)
 {
     return LibraryModel::folderPath() + name;
