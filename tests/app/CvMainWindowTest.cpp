@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ostream>
 
 namespace {
 
@@ -83,6 +84,12 @@ struct ModeCase
     Texts fileMenu;
     Texts finalPalette;
 };
+
+/// The case's name stands for it in test names and messages.
+void PrintTo(const ModeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class LaunchModeMenus : public MainWindowFixture, public ::testing::WithParamInterface<ModeCase>
 {
