@@ -180,7 +180,9 @@ TEST_F(ModelEngineIntegrationTest, CancelStopsARunningCutout)
     // back, so the cut-out's first report answers "cancel", however fast the engine is.
     const ClockSecondPerReading clock;
     bool asked = false;
-    QObject::connect(queue.get(), &NymaskThread::stateChanged, queue.get(), [this, &asked] {
+    // Ends the connection with the test body: the queue changes state again while it is torn down.
+    const QObject scope;
+    QObject::connect(queue.get(), &NymaskThread::stateChanged, &scope, [this, &asked] {
         NymaskCommand *command = queue->currentCommand();
         if (!asked && dynamic_cast<NyCmdGenerateMask *>(command) != nullptr) {
             asked = true;
