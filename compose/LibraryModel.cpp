@@ -10,6 +10,14 @@ namespace {
 
 LibraryModel *theLibrary = nullptr;
 
+/// The folder setFolder() named, with its trailing separator; empty for the one beside the
+/// executable.
+QString &replacedFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 /// Fires whenever the event loop has nothing else to do.
 constexpr int kIdleInterval = 0;
 
@@ -51,7 +59,16 @@ LibraryModel *LibraryModel::instance()
 
 QString LibraryModel::folderPath()
 {
+    if (!replacedFolder().isEmpty())
+        return replacedFolder();
     return QCoreApplication::applicationDirPath() + QStringLiteral("/backgrounds/");
+}
+
+void LibraryModel::setFolder(const QString &folder)
+{
+    replacedFolder() = folder.isEmpty() || folder.endsWith(QLatin1Char('/'))
+        ? folder
+        : folder + QLatin1Char('/');
 }
 
 LibraryModel::LibraryModel(const QString &folder) : placeholder(kThumbnailSide, kThumbnailSide)

@@ -28,8 +28,13 @@ public:
     /// timer); never deleted.
     static LibraryModel *instance();
     /// The library folder: the executable's folder followed by "/backgrounds/" (with the trailing
-    /// separator).
+    /// separator), unless setFolder() named another.
     static QString folderPath();
+    /// Makes folderPath() name `folder` instead (a trailing separator is added); an empty string
+    /// restores the folder beside the executable. Call it before the first instance(), which
+    /// lists the folder named at that time. Tests use this to give the library a folder of their
+    /// own; production code never calls it.
+    static void setFolder(const QString &folder);
 
     /// A library over `folder`: every file in it and, in their place in the listing, every file
     /// of its sub-folders. A missing folder gives an empty model.

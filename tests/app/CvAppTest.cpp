@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -25,6 +26,12 @@ struct HelpRootCase
     const char *stored; // null: nothing stored
     const char *expected; // "%APP%" stands for the executable's folder
 };
+
+/// The case's name stands for it in test names and messages.
+void PrintTo(const HelpRootCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class HelpRoots : public CvAppTest, public ::testing::WithParamInterface<HelpRootCase>
 {

@@ -16,7 +16,6 @@
 #include <QActionGroup>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,6 +27,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ostream>
 
 namespace {
 
@@ -84,6 +84,12 @@ struct ModeCase
     Texts fileMenu;
     Texts finalPalette;
 };
+
+/// The case's name stands for it in test names and messages.
+void PrintTo(const ModeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class LaunchModeMenus : public MainWindowFixture, public ::testing::WithParamInterface<ModeCase>
 {
@@ -399,32 +405,21 @@ TEST_F(CvMainWindowTest, CloseAsksOnlyAboutUnsavedMarks)
     ASSERT_TRUE(waitForIdleQueue());
     ASSERT_FALSE(GmModel::instance().isUntouched());
     {
-        ModalScript script({[](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box)
-                return false;
-            EXPECT_EQ(box->text(),
-                      QString("You have made unsaved changes that will be lost.\nDo "
-                              "you wish to discard these changes?"));
-            box->button(QMessageBox::Cancel)->click();
-            return true;
-        }});
+        ModalDialogs dialogs;
+        dialogs.press(QMessageBox::Cancel);
         EXPECT_FALSE(window->close());
-        EXPECT_EQ(script.stepsDone(), 1);
+        EXPECT_EQ(dialogs.boxTexts(),
+                  QStringList("You have made unsaved changes that will be lost.\nDo "
+                              "you wish to discard these changes?"));
     }
     ASSERT_FALSE(window.isNull());
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(app->closeStatus(), CvApp::CloseKeep);
     {
-        ModalScript script({[](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box)
-                return false;
-            box->button(QMessageBox::Discard)->click();
-            return true;
-        }});
+        ModalDialogs dialogs;
+        dialogs.press(QMessageBox::Discard);
         window->close();
-        EXPECT_EQ(script.stepsDone(), 1);
+        EXPECT_TRUE(dialogs.allAnswered());
     }
     EXPECT_EQ(app->closeStatus(), CvApp::CloseDiscarded);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000));

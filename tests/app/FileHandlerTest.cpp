@@ -2,11 +2,10 @@
 
 #include "app/FileHandler.h"
 #include "model/CvSourceImage.h"
+#include "testsupport/ModalDialogs.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -22,43 +21,6 @@ protected:
         ASSERT_TRUE(openAndWait(source));
     }
 
-    /// A step that answers the save dialog with `name`.
-    static ModalScript::Step choose(const QString &name, QString *proposed = nullptr)
-    {
-        return [name, proposed](QWidget *modal) {
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            if (!dialog)
-                return false;
-            if (proposed)
-                *proposed = dialog->selectedFiles().value(0);
-            dialog->selectFile(name);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            return true;
-        };
-    }
-    static ModalScript::Step cancelDialog()
-    {
-        return [](QWidget *modal) {
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            if (!dialog)
-                return false;
-            dialog->reject();
-            return true;
-        };
-    }
-    /// A step that records a message box's text and presses `button`.
-    static ModalScript::Step answer(QMessageBox::StandardButton button, QString *text)
-    {
-        return [button, text](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box || !box->button(button))
-                return false;
-            *text = box->text();
-            QMetaObject::invokeMethod(box->button(button), "click", Qt::QueuedConnection);
-            return true;
-        };
-    }
-
     QString source;
 };
 
@@ -69,14 +31,17 @@ TEST_F(FileHandlerTest, SaveAsProposesTheVoduzevNameAndAsksAboutAnExistingJpeg)
     existing.write("old");
     existing.close();
 
-    QString proposed, question;
-    ModalScript script(
-        {choose("photo", &proposed), answer(QMessageBox::No, &question), cancelDialog()});
+    ModalDialogs dialogs;
+    dialogs.chooseFile("photo").press(QMessageBox::No).cancelFileDialog();
     window->fileHandlerObject()->fileSaveAsSlot();
-    EXPECT_EQ(script.stepsDone(), 3);
+    EXPECT_TRUE(dialogs.allAnswered());
+    ASSERT_EQ(dialogs.seen().size(), 3);
     // The dialog shows the proposal with the default suffix it will add.
-    EXPECT_EQ(QFileInfo(proposed).fileName(), QString("aVoduzev.jpg"));
+    EXPECT_EQ(QFileInfo(dialogs.seen()[0].fileName).fileName(), QString("aVoduzev.jpg"));
+    const QString question = dialogs.seen()[1].text;
     EXPECT_TRUE(question.contains("photo.jpg")) << question.toStdString();
+    // "No" returns to the same dialog.
+    EXPECT_EQ(dialogs.seen()[2].className, QString("QFileDialog"));
     EXPECT_TRUE(window->fileHandlerObject()->saveName().isEmpty());
     QFile check(folders.path("photo.jpg"));
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
@@ -86,24 +51,33 @@ TEST_F(FileHandlerTest, SaveAsProposesTheVoduzevNameAndAsksAboutAnExistingJpeg)
 TEST_F(FileHandlerTest, SaveAsRefusesTheSourceAlsoThroughALink)
 {
     ASSERT_TRUE(QFile::link(source, folders.path("link.png")));
-    QString overwrite, refusal, second;
-    ModalScript script({choose("link.png"), answer(QMessageBox::Yes, &overwrite),
-                        answer(QMessageBox::Ok, &refusal), choose(source),
-                        answer(QMessageBox::Yes, &overwrite), answer(QMessageBox::Ok, &second),
-                        cancelDialog()});
+    ModalDialogs dialogs;
+    dialogs.chooseFile("link.png")
+        .press(QMessageBox::Yes)
+        .press(QMessageBox::Ok)
+        .chooseFile(source)
+        .press(QMessageBox::Yes)
+        .press(QMessageBox::Ok)
+        .cancelFileDialog();
     window->fileHandlerObject()->fileSaveAsSlot();
-    EXPECT_EQ(script.stepsDone(), 7);
-    EXPECT_EQ(refusal, QString("You can not save the generated file over the original file"));
-    EXPECT_EQ(second, refusal);
+    EXPECT_TRUE(dialogs.allAnswered());
+    const QString refusal("You can not save the generated file over the original file");
+    const QStringList texts = dialogs.boxTexts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_TRUE(texts[0].contains("link.png")) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], refusal);
+    EXPECT_TRUE(texts[2].contains("a.png")) << texts[2].toStdString();
+    EXPECT_EQ(texts[3], refusal);
     EXPECT_TRUE(window->fileHandlerObject()->saveName().isEmpty());
     EXPECT_TRUE(QImage(source).size() == QSize(96, 64));
 }
 
 TEST_F(FileHandlerTest, ANameWithoutExtensionGetsJpgAndBecomesTheSaveName)
 {
-    ModalScript script({choose("out")});
+    ModalDialogs dialogs;
+    dialogs.chooseFile("out");
     window->fileHandlerObject()->fileSaveAsSlot();
-    EXPECT_EQ(script.stepsDone(), 1);
+    EXPECT_TRUE(dialogs.allAnswered());
     const QString saved = window->fileHandlerObject()->saveName();
     EXPECT_EQ(QFileInfo(saved).fileName(), QString("out.jpg"));
     EXPECT_FALSE(QImage(saved, "JPEG").isNull());

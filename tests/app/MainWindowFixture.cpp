@@ -10,17 +10,6 @@
 #include <QTabBar>
 #include <QWidgetAction>
 
-void ModalScript::poll()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || modal == last_ || done_ >= steps_.size())
-        return;
-    if (steps_.at(done_)(modal)) {
-        last_ = modal;
-        ++done_;
-    }
-}
-
 MainWindowFixture::MainWindowFixture()
 {
     services.title = QStringLiteral("Glim! It");

@@ -7,6 +7,7 @@
 #include "model/GmModel.h"
 #include "model/NymaskThread.h"
 
+#include "testsupport/ModalDialogs.h"
 #include "testsupport/ShellServicesStub.h"
 
 #include <QAction>
@@ -25,30 +26,27 @@
 
 #include <gtest/gtest.h>
 
-/// Answers modal dialogs as they come up: each step gets the next new modal widget (in order) and
-/// does what a user would; a step that returns false waits for the next poll.
+/// Answers modal dialogs through ModalDialogs, in the shape of a list of callbacks: each step gets
+/// the next modal widget that comes up and answers it, returning true; false fails the test and
+/// rejects the widget. New tests use ModalDialogs directly.
 class ModalScript
 {
 public:
     using Step = std::function<bool(QWidget *modal)>;
 
-    explicit ModalScript(QList<Step> steps) : steps_(std::move(steps))
+    explicit ModalScript(const QList<Step> &steps)
     {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start(20);
+        for (const Step &step : steps)
+            dialogs_.answerAny(QStringLiteral("scripted step"),
+                               [step](QWidget &modal) { return step(&modal); });
     }
 
-    int stepsDone() const { return done_; }
+    int stepsDone() const { return dialogs_.answered(); }
     /// Texts of the message boxes seen, in order.
-    QStringList boxTexts;
+    QStringList boxTexts() const { return dialogs_.boxTexts(); }
 
 private:
-    void poll();
-
-    QList<Step> steps_;
-    QTimer timer_;
-    int done_ = 0;
-    QPointer<QWidget> last_;
+    ModalDialogs dialogs_;
 };
 
 /// The main window in a launch mode with an application object that has not run (the test's own

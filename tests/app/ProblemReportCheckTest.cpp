@@ -1,11 +1,10 @@
 #include "app/ProblemReportCheck.h"
 #include "app/ShellTestFolders.h"
+#include "testsupport/ModalDialogs.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,19 +17,19 @@ void makeFile(const QString &path)
     file.write(path.toUtf8());
 }
 
-/// Runs the check and answers every box it shows; returns the texts of those boxes.
-QStringList runCheck()
+enum class Box { Expected, None };
+
+/// Runs the check, pressing OK on the one box it shows when `box` is Expected; returns the title
+/// and text of each box that came.
+QStringList runCheck(Box box)
 {
-    QStringList texts;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&texts] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            texts << box->windowTitle() + "|" + box->text();
-            box->accept();
-        }
-    });
-    closer.start(10);
+    ModalDialogs dialogs;
+    if (box == Box::Expected)
+        dialogs.press(QMessageBox::Ok);
     checkProblemReports(nullptr);
+    QStringList texts;
+    for (const ModalDialogs::Seen &seen : dialogs.seen())
+        texts << seen.title + "|" + seen.text;
     return texts;
 }
 
@@ -53,7 +52,7 @@ TEST_F(ProblemReportCheckTest, KeepsTheFirstReportWithItsCompanionAndDeletesTheO
     const QString first = listed.first();
     const QString firstCompanion = first.left(1) + ".txt";
 
-    const QStringList boxes = runCheck();
+    const QStringList boxes = runCheck(Box::Expected);
 
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("Problem Reports Detected|"));
@@ -74,11 +73,11 @@ TEST_F(ProblemReportCheckTest, KeepsTheFirstReportWithItsCompanionAndDeletesTheO
 
 TEST_F(ProblemReportCheckTest, NoReportsNoBoxNoChange)
 {
-    EXPECT_TRUE(runCheck().isEmpty());
+    EXPECT_TRUE(runCheck(Box::None).isEmpty());
     EXPECT_FALSE(QDir(reports).exists());
     ASSERT_TRUE(QDir().mkpath(reports));
     makeFile(reports + "/a.txt");
-    EXPECT_TRUE(runCheck().isEmpty());
+    EXPECT_TRUE(runCheck(Box::None).isEmpty());
     EXPECT_EQ(QDir(reports).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList {"a.txt"});
 }
@@ -89,7 +88,7 @@ TEST_F(ProblemReportCheckTest, WithoutAnEventFolderNothingIsLostAndTheBoxNamesTh
     makeFile(reports + "/Event"); // a file where the folder should be
     makeFile(reports + "/a.dmp");
     makeFile(reports + "/b.dmp");
-    const QStringList boxes = runCheck();
+    const QStringList boxes = runCheck(Box::Expected);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(reports + "</font>"));
     EXPECT_EQ(QDir(reports).entryList(QDir::Files, QDir::Name),

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sys/stat.h>
 
 namespace {
@@ -45,6 +46,12 @@ struct KindCase
     std::vector<std::uint16_t> samples; // two pixels
     std::vector<int> expected; // B, G, R, A of both
 };
+
+/// The case's name stands for it in test names and messages.
+void PrintTo(const KindCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class AcceptedKinds : public RgbaPngFileTest, public ::testing::WithParamInterface<KindCase>
 {

@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -51,6 +52,12 @@ struct FailureCase
     int exitCode;
     bool outputStepRan;
 };
+
+/// The case's name stands for it in test names and messages.
+void PrintTo(const FailureCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class InjectedFailures : public ::testing::TestWithParam<FailureCase>
 {

@@ -4,19 +4,15 @@
 #include "app/ProductInfo.h"
 #include "app/VendorInfo.h"
 #include "app/WebBrowser.h"
+#include "testsupport/ModalDialogs.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace {
 
@@ -27,70 +23,17 @@ const QString UpdatePath = QStringLiteral("current/glim.1.0.2-win.htm");
 const QString NewsPath = QStringLiteral("news/latest_news.htm");
 const QString Escape = QStringLiteral("<Escape>");
 
-/// Answers the application's modal message boxes as they appear: each box gets the next answer
-/// (a button's text, or `Escape`), and what it showed is recorded. A box beyond the answers is
-/// rejected so that no test can hang on it.
-class BoxAnswerer
+/// Makes `dialogs` answer the application's message boxes in order: each answer is a button's
+/// text, or `Escape`.
+void answerBoxes(ModalDialogs &dialogs, const QStringList &answers)
 {
-public:
-    struct Seen
-    {
-        QString title;
-        QString text;
-        QStringList buttons;
-        QWidget *parent = nullptr;
-        bool fixedSizeHint = false;
-    };
-
-    explicit BoxAnswerer(std::deque<QString> answers) : m_answers(std::move(answers))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start(10);
+    for (const QString &answer : answers) {
+        if (answer == Escape)
+            dialogs.pressEscape();
+        else
+            dialogs.press(answer);
     }
-
-    const std::vector<Seen> &seen() const { return m_seen; }
-    bool done() const { return m_answers.empty(); }
-
-private:
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box == m_current)
-            return;
-        m_current = box;
-        Seen seen {box->windowTitle(),
-                   box->text(),
-                   {},
-                   box->parentWidget(),
-                   box->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)};
-        for (QAbstractButton *button : box->buttons())
-            seen.buttons << button->text();
-        m_seen.push_back(seen);
-        if (m_answers.empty()) {
-            box->reject();
-            return;
-        }
-        const QString answer = m_answers.front();
-        m_answers.pop_front();
-        if (answer == Escape) {
-            QTest::keyClick(box, Qt::Key_Escape);
-            return;
-        }
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == answer) {
-                button->click();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << answer.toStdString();
-        box->reject();
-    }
-
-    std::deque<QString> m_answers;
-    std::vector<Seen> m_seen;
-    QPointer<QMessageBox> m_current;
-    QTimer m_timer;
-};
+}
 
 class UpdateCheckTest : public NetworkTestFixture
 {
@@ -145,14 +88,14 @@ protected:
         EXPECT_LE(qAbs(until.secsTo(tomorrow)), 5);
     }
 
-    void expectBox(const BoxAnswerer::Seen &seen, const QString &title, const QString &text,
+    void expectBox(const ModalDialogs::Seen &seen, const QString &title, const QString &text,
                    const QStringList &buttons)
     {
         EXPECT_EQ(seen.title, title);
         EXPECT_EQ(seen.text, text);
         EXPECT_EQ(seen.buttons, buttons);
         EXPECT_EQ(seen.parent, m_window.get());
-        EXPECT_TRUE(seen.fixedSizeHint);
+        EXPECT_TRUE(seen.flags.testFlag(Qt::MSWindowsFixedSizeDialogHint));
     }
 
     std::unique_ptr<QWidget> m_window = std::make_unique<QWidget>();
@@ -170,11 +113,12 @@ const QString NewsText = QStringLiteral("Would you like to read the latest Glim!
 TEST_F(UpdateCheckTest, OutOfDateDownloadNowOpensTheDownloadPageAndClosesTheWindow)
 {
     m_server.setRoute(UpdatePath, page(200, "OK", "<html><b>notuptodate</b></html>"));
-    BoxAnswerer answerer({"Download Now", "OK"});
+    ModalDialogs answerer;
+    answerBoxes(answerer, {"Download Now", "OK"});
 
     fetch(m_app->updateRequest());
 
-    ASSERT_EQ(answerer.seen().size(), 2u);
+    ASSERT_EQ(answerer.seen().size(), 2);
     expectBox(answerer.seen()[0], OutOfDateTitle, OutOfDateText,
               {"Download Now", "Remind Me Later"});
     expectBox(answerer.seen()[1], "Glim! It - Exiting",
@@ -196,11 +140,12 @@ class UpdateDeclineTest : public UpdateCheckTest, public ::testing::WithParamInt
 TEST_P(UpdateDeclineTest, SilencesTheUpdateForADay)
 {
     m_server.setRoute(UpdatePath, page(200, "OK", "notuptodate"));
-    BoxAnswerer answerer({GetParam()});
+    ModalDialogs answerer;
+    answerBoxes(answerer, {GetParam()});
 
     fetch(m_app->updateRequest());
 
-    ASSERT_EQ(answerer.seen().size(), 1u);
+    ASSERT_EQ(answerer.seen().size(), 1);
     expectBox(answerer.seen()[0], OutOfDateTitle, OutOfDateText,
               {"Download Now", "Remind Me Later"});
     EXPECT_TRUE(m_opened.isEmpty());
@@ -225,7 +170,7 @@ TEST_F(UpdateCheckTest, CurrentVersionShowsNothing)
 {
     m_server.setRoute(UpdatePath,
                       page(200, "OK", "<html>up to date (NotUpToDate is not it)</html>"));
-    BoxAnswerer answerer({});
+    ModalDialogs answerer;
     fetch(m_app->updateRequest());
     EXPECT_TRUE(answerer.seen().empty());
     EXPECT_TRUE(m_opened.isEmpty());
@@ -270,15 +215,15 @@ TEST_P(NewsAnswerTest, AnswerDecidesPageCacheAndSilence)
     const NewsCase &c = GetParam();
     writeSetting("NewsCache", c.stored);
     m_server.setRoute(NewsPath, page(200, "OK", NewsBody));
-    BoxAnswerer answerer(c.answer.isEmpty() ? std::deque<QString> {}
-                                            : std::deque<QString> {c.answer});
+    ModalDialogs answerer;
+    answerBoxes(answerer, c.answer.isEmpty() ? QStringList() : QStringList(c.answer));
 
     fetch(m_app->newsRequest());
 
     if (c.answer.isEmpty()) {
         EXPECT_TRUE(answerer.seen().empty());
     } else {
-        ASSERT_EQ(answerer.seen().size(), 1u);
+        ASSERT_EQ(answerer.seen().size(), 1);
         expectBox(answerer.seen()[0], NewsTitle, NewsText, {"Yes", "Remind Me Later"});
     }
     EXPECT_EQ(m_opened, c.pageOpened ? QStringList({m_app->newsPageUrl()}) : QStringList());
@@ -304,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpdateCheckTest, CheckForNewsOpensThePageAndCachesWithoutAsking)
 {
     m_server.setRoute(NewsPath, page(200, "OK", NewsBody));
-    BoxAnswerer answerer({});
+    ModalDialogs answerer;
 
     m_app->checkForNews();
 
@@ -348,7 +293,7 @@ TEST_P(NewsStatusTest, StatusBelow400MeansNewsIsAvailable)
     m_server.setRoute(NewsPath, page(c.status, c.status == 200 ? "OK" : "Other", NewsBody));
     m_app->setHasNewsPage(!c.available);
     QSignalSpy availability(m_app.get(), &CvApp::newsAvailability);
-    BoxAnswerer answerer({});
+    ModalDialogs answerer;
 
     fetch(m_app->newsRequest());
 
@@ -373,14 +318,16 @@ TEST_F(UpdateCheckTest, StartUpOrderAsksAboutNewsAfterTheUpdateAnswer)
 {
     m_server.setRoute(UpdatePath, page(200, "OK", "notuptodate"));
     m_server.setRoute(NewsPath, page(200, "OK", NewsBody));
-    BoxAnswerer answerer({"Remind Me Later", "Remind Me Later"});
+    ModalDialogs answerer;
+    answerBoxes(answerer, {"Remind Me Later", "Remind Me Later"});
 
     m_app->updateRequest()->get(false);
     m_app->newsRequest()->get(false);
 
-    ASSERT_TRUE(waitUntil([&] { return answerer.done() && silencedUntil("News").isValid(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return answerer.allAnswered() && silencedUntil("News").isValid(); }));
     EXPECT_EQ(m_server.paths(), QStringList({"/" + UpdatePath, "/" + NewsPath}));
-    ASSERT_EQ(answerer.seen().size(), 2u);
+    ASSERT_EQ(answerer.seen().size(), 2);
     EXPECT_EQ(answerer.seen()[0].title, OutOfDateTitle);
     EXPECT_EQ(answerer.seen()[1].title, NewsTitle);
     expectDayAhead(silencedUntil("Update"));

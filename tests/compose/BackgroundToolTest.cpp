@@ -7,6 +7,7 @@
 #include "compose/GlimWidget.h"
 #include "compose/HoverItem.h"
 #include "compose/ImageLibraryChooserDialog.h"
+#include "testsupport/ModalDialogs.h"
 #include "workspace/ModelImage.h"
 #include "workspace/ToolPaletteButton.h"
 
@@ -15,7 +16,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGraphicsScene>
 #include <QLabel>
 #include <QListView>
@@ -24,12 +24,13 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest/QTest>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -37,23 +38,6 @@ using namespace composefixtures;
 
 const QColor kWhite(255, 255, 255);
 const QColor kGrey(192, 192, 192);
-
-/// Once a modal dialog of type Dialog is up, hands it to `act` (polling the event loop).
-template<class Dialog> void whenDialogOpens(std::function<void(Dialog &)> act)
-{
-    // Owned by the application object, so that a timer still waiting at the end is no leak.
-    auto *timer = new QTimer(QCoreApplication::instance());
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dialog);
-    });
-    timer->start();
-}
 
 /// Distance between two colours, channel by channel.
 int colourDistance(QColor a, QColor b)
@@ -148,15 +132,33 @@ protected:
     /// Selects "Image from file..." and answers the file dialog with `path` (empty: cancel).
     void chooseFileType(const QString &path)
     {
-        whenDialogOpens<QFileDialog>([path](QFileDialog &dialog) {
-            if (path.isEmpty()) {
-                dialog.reject();
-            } else {
-                dialog.selectFile(path);
-                static_cast<QDialog &>(dialog).accept();
-            }
-        });
+        ModalDialogs dialogs;
+        if (path.isEmpty())
+            dialogs.cancelFileDialog();
+        else
+            dialogs.chooseFile(path);
         selectType(4);
+    }
+    /// Selects "Image from library..." and chooses the library's picture at `row`.
+    void chooseLibraryType(int row)
+    {
+        ModalDialogs dialogs;
+        dialogs.answer<ImageLibraryChooserDialog>([row](ImageLibraryChooserDialog &dialog) {
+            dialog.findChild<QListView *>()->selectionModel()->select(
+                LibraryModel::instance()->index(row), QItemSelectionModel::Select);
+            dialog.accept();
+        });
+        selectType(5);
+    }
+    /// Clicks colour button `button` and picks `colour` in the colour dialog.
+    void pickColour(int button, QColor colour)
+    {
+        ModalDialogs dialogs;
+        dialogs.answer<QColorDialog>([colour](QColorDialog &dialog) {
+            dialog.setCurrentColor(colour);
+            dialog.accept();
+        });
+        colourButtons().at(button)->click();
     }
 
     std::unique_ptr<CompositionWindow> window = std::make_unique<CompositionWindow>();
@@ -200,9 +202,15 @@ TEST_F(BackgroundToolTest, ClosingTheImageResetsEverything)
 
 struct VisibilityCase
 {
+    const char *name;
     int type;
     QStringList controls;
 };
+
+void PrintTo(const VisibilityCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class BackgroundVisibilityTest : public BackgroundToolTest,
                                  public ::testing::WithParamInterface<VisibilityCase>
@@ -215,12 +223,10 @@ TEST_P(BackgroundVisibilityTest, ShowsTheControlsOfTheTypeAndHandlesForGradients
     if (c.type == 4)
         chooseFileType(pictureFile("file.png", solidImage(20, 20, Qt::red)));
     else if (c.type == 5)
-        whenDialogOpens<ImageLibraryChooserDialog>([](ImageLibraryChooserDialog &dialog) {
-            dialog.findChild<QListView *>()->selectionModel()->select(
-                LibraryModel::instance()->index(0), QItemSelectionModel::Select);
-            dialog.accept();
-        });
-    selectType(c.type);
+        chooseLibraryType(0);
+    else
+        selectType(c.type);
+    ASSERT_EQ(typeBox()->currentIndex(), c.type);
     EXPECT_EQ(shownControls(), c.controls);
     const bool gradient = c.type >= 1 && c.type <= 3;
     QSignalSpy allow(tool, &BackgroundTool::allowCutoutManipulation);
@@ -240,13 +246,18 @@ const QStringList kTwoColours
 INSTANTIATE_TEST_SUITE_P(
     Types, BackgroundVisibilityTest,
     ::testing::Values(
-        VisibilityCase {0, {"Background type:", "Color:", "colour button"}},
-        VisibilityCase {1, kTwoColours},
-        VisibilityCase {2, kTwoColours + QStringList({"Radius:", "slider"})},
-        VisibilityCase {3, kTwoColours},
-        VisibilityCase {4, {"Background type:", "Choose file...", "Current background image file"}},
-        VisibilityCase {5,
-                        {"Background type:", "Choose image...", "Current background image name"}}));
+        VisibilityCase {"OneColour", 0, {"Background type:", "Color:", "colour button"}},
+        VisibilityCase {"Wavy", 1, kTwoColours},
+        VisibilityCase {"Curly", 2, kTwoColours + QStringList({"Radius:", "slider"})},
+        VisibilityCase {"Fan", 3, kTwoColours},
+        VisibilityCase {
+            "File", 4, {"Background type:", "Choose file...", "Current background image file"}},
+        VisibilityCase {"Library",
+                        5,
+                        {"Background type:", "Choose image...", "Current background image name"}}),
+    [](const ::testing::TestParamInfo<VisibilityCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(BackgroundToolTest, WavyRunsWhiteToGreyBetweenTheHandlesAndMirrorsBeyond)
 {
@@ -267,6 +278,11 @@ struct CurlyCase
     int slider;
     int radius;
 };
+
+void PrintTo(const CurlyCase &c, std::ostream *out)
+{
+    *out << "slider " << c.slider << ", radius " << c.radius;
+}
 
 class CurlyRadiusTest : public BackgroundToolTest, public ::testing::WithParamInterface<CurlyCase>
 {
@@ -293,7 +309,10 @@ TEST_P(CurlyRadiusTest, RadiusIsTheShorterSideDividedBySevenMinusTheSlider)
 
 INSTANTIATE_TEST_SUITE_P(Radii, CurlyRadiusTest,
                          ::testing::Values(CurlyCase {4, 200}, CurlyCase {6, 600},
-                                           CurlyCase {1, 100}));
+                                           CurlyCase {1, 100}),
+                         [](const ::testing::TestParamInfo<CurlyCase> &info) {
+                             return "Slider" + std::to_string(info.param.slider);
+                         });
 
 TEST(FanAngleTest, MeasuredCounterClockwiseFromTheRightOnTheScreen)
 {
@@ -373,13 +392,11 @@ TEST_F(BackgroundToolTest, FirstFileDialogOpensInTheDocumentsFolder)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     ASSERT_TRUE(QDir().mkpath(documents));
-    QString opened;
-    whenDialogOpens<QFileDialog>([&opened](QFileDialog &dialog) {
-        opened = dialog.directory().absolutePath();
-        dialog.reject();
-    });
+    ModalDialogs dialogs;
+    dialogs.cancelFileDialog();
     EXPECT_FALSE(tool->chooseFile());
-    EXPECT_EQ(opened, QDir(documents).absolutePath());
+    ASSERT_EQ(dialogs.seen().size(), 1);
+    EXPECT_EQ(dialogs.seen()[0].folder, QDir(documents).absolutePath());
 }
 
 TEST_F(BackgroundToolTest, CancelledFileDialogReturnsToThePreviousTypeSilently)
@@ -414,11 +431,10 @@ TEST_F(BackgroundToolTest, ChoosingTheShownFileAgainDoesNothing)
     const QString path = pictureFile("same.png", solidImage(30, 20, Qt::blue));
     chooseFileType(path);
     const int sizesBefore = sizes->count();
-    whenDialogOpens<QFileDialog>([path](QFileDialog &dialog) {
-        dialog.selectFile(path);
-        static_cast<QDialog &>(dialog).accept();
-    });
+    ModalDialogs dialogs;
+    dialogs.chooseFile(path);
     EXPECT_FALSE(tool->chooseFile());
+    EXPECT_TRUE(dialogs.allAnswered());
     EXPECT_EQ(sizes->count(), sizesBefore);
 }
 
@@ -444,17 +460,14 @@ TEST_F(BackgroundToolTest, LeavingAnImageTypeAnnouncesNoImageOnceAndColourTypesN
 
 TEST_F(BackgroundToolTest, LibraryImageShowsItsPathBelowTheLibraryFolder)
 {
-    whenDialogOpens<ImageLibraryChooserDialog>([](ImageLibraryChooserDialog &dialog) {
-        dialog.findChild<QListView *>()->selectionModel()->select(
-            LibraryModel::instance()->indexOf(LibraryModel::folderPath() + "c/x.jpg"),
-            QItemSelectionModel::Select);
-        dialog.accept();
-    });
-    selectType(5);
+    chooseLibraryType(
+        LibraryModel::instance()->indexOf(LibraryModel::folderPath() + "c/x.jpg").row());
     EXPECT_EQ(libraryLabel()->text(), "c/x.jpg");
+    ASSERT_FALSE(sizes->isEmpty());
     EXPECT_EQ(sizes->last().at(0).toSize(), QSize(50, 50));
     QString initiallySelected;
-    whenDialogOpens<ImageLibraryChooserDialog>([&](ImageLibraryChooserDialog &dialog) {
+    ModalDialogs dialogs;
+    dialogs.answer<ImageLibraryChooserDialog>([&](ImageLibraryChooserDialog &dialog) {
         initiallySelected = dialog.selectedPath();
         dialog.reject();
     });
@@ -466,7 +479,8 @@ TEST_F(BackgroundToolTest, LibraryImageShowsItsPathBelowTheLibraryFolder)
 TEST_F(BackgroundToolTest, CancelledLibraryDialogReturnsToThePreviousType)
 {
     selectType(3);
-    whenDialogOpens<ImageLibraryChooserDialog>(
+    ModalDialogs dialogs;
+    dialogs.answer<ImageLibraryChooserDialog>(
         [](ImageLibraryChooserDialog &dialog) { dialog.reject(); });
     selectType(5);
     EXPECT_EQ(typeBox()->currentIndex(), 3);
@@ -475,14 +489,11 @@ TEST_F(BackgroundToolTest, CancelledLibraryDialogReturnsToThePreviousType)
 
 TEST_F(BackgroundToolTest, ColourDialogChoiceRepaintsAndCancelChangesNothing)
 {
-    whenDialogOpens<QColorDialog>([](QColorDialog &dialog) {
-        dialog.setCurrentColor(QColor(10, 20, 30));
-        dialog.accept();
-    });
-    colourButtons().at(0)->click();
+    pickColour(0, QColor(10, 20, 30));
     EXPECT_EQ(backgroundAt(5, 5), QColor(10, 20, 30));
     const int painted = backgrounds->count();
-    whenDialogOpens<QColorDialog>([](QColorDialog &dialog) { dialog.reject(); });
+    ModalDialogs dialogs;
+    dialogs.answer<QColorDialog>([](QColorDialog &dialog) { dialog.reject(); });
     colourButtons().at(0)->click();
     EXPECT_EQ(backgrounds->count(), painted);
 }
@@ -557,24 +568,17 @@ TEST_F(BackgroundToolTest, ViewShowsEachTypeBehindTheCutout)
     window->showTab(ImageView::Compose);
     ASSERT_TRUE(tool->installSlot());
     view()->cutOutObject()->updateImage(QPixmap(astronaut));
-    whenDialogOpens<QColorDialog>([](QColorDialog &dialog) {
-        dialog.setCurrentColor(QColor(40, 90, 170));
-        dialog.accept();
-    });
-    colourButtons().at(1)->click();
+    pickColour(1, QColor(40, 90, 170));
     const QString grabFolder = qEnvironmentVariable("GLIM_GRAB_DIR");
     const QStringList names = {"one-color", "wavy", "curly", "fan", "file", "library"};
     for (int type = 0; type < 6; ++type) {
-        if (type == 4) {
+        if (type == 4)
             chooseFileType(kite);
-        } else if (type == 5) {
-            whenDialogOpens<ImageLibraryChooserDialog>([](ImageLibraryChooserDialog &dialog) {
-                dialog.findChild<QListView *>()->selectionModel()->select(
-                    LibraryModel::instance()->index(1), QItemSelectionModel::Select);
-                dialog.accept();
-            });
-        }
-        selectType(type);
+        else if (type == 5)
+            chooseLibraryType(1);
+        else
+            selectType(type);
+        ASSERT_EQ(typeBox()->currentIndex(), type);
         if (type == 2)
             handles()[1]->setPos(60, -30);
         if (type == 3)

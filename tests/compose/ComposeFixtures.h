@@ -1,20 +1,16 @@
 #pragma once
 
 // Shared pieces of the composition tests: small pictures, a fresh composition document per test,
-// waiting on the event loop and a watcher that answers message boxes.
+// and waiting on the event loop.
 
 #include "compose/GlimObject.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMessageBox>
 #include <QPixmap>
-#include <QStringList>
-#include <QTimer>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -61,32 +57,6 @@ protected:
     {
         document()->setCanvasRect(QRectF(-width / 2, -height / 2, width, height));
     }
-};
-
-/// While it lives, answers every message box that opens (with its default button) and records
-/// the boxes' titles and texts.
-class MessageBoxWatcher
-{
-public:
-    MessageBoxWatcher()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return;
-            titles.append(box->windowTitle());
-            texts.append(box->text());
-            box->done(QMessageBox::Ok);
-        });
-        timer_.start();
-    }
-
-    QStringList titles;
-    QStringList texts;
-
-private:
-    QTimer timer_;
 };
 
 } // namespace composefixtures

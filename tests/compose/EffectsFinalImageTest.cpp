@@ -9,6 +9,7 @@
 #include "compose/ImportLogoTool.h"
 #include "compose/ShadowTool.h"
 #include "compose/SharpenImageTool.h"
+#include "testsupport/ModalDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,8 @@ TEST_F(EffectsFinalImageTest, ShadowDabAndLogoAllReachTheFinalPicture)
     const QString logoFile = folder.filePath("logo.png");
     ASSERT_TRUE(composefixtures::solidImage(100, 50, kLogoColour).save(logoFile));
     {
-        effectsfixtures::FileDialogWatcher watcher({logoFile});
+        ModalDialogs dialogs;
+        dialogs.chooseFile(logoFile);
         logo->addLogo();
     }
     GlimImageObject *logoItem = nullptr;

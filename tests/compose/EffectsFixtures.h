@@ -65,8 +65,6 @@ inline int alphaAt(const QImage &image, int x, int y)
 #include "workspace/GmTool.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QTimer>
 
 namespace effectsfixtures {
 
@@ -76,35 +74,5 @@ inline void makeCurrent(GmTool *tool)
 {
     QMetaObject::invokeMethod(tool, "selectToolSlot", Qt::DirectConnection);
 }
-
-/// While it lives, answers every file dialog that opens: records the folder it opened in and
-/// chooses the next name of `choices` (or cancels when none is left).
-class FileDialogWatcher
-{
-public:
-    explicit FileDialogWatcher(QStringList choices) : choices_(std::move(choices))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            folders.append(dialog->directory().absolutePath());
-            if (choices_.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(choices_.takeFirst());
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        timer_.start();
-    }
-
-    QStringList folders;
-
-private:
-    QStringList choices_;
-    QTimer timer_;
-};
 
 } // namespace effectsfixtures

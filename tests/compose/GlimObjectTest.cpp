@@ -1,6 +1,7 @@
 #include "compose/GlimObject.h"
 
 #include "compose/ComposeFixtures.h"
+#include "testsupport/ModalDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,21 @@
 
 namespace {
 
-using composefixtures::MessageBoxWatcher;
 using composefixtures::solidImage;
 using composefixtures::solidPixmap;
 using composefixtures::waitUntil;
 
 /// Generous bound for a run on the small test canvas, sanitizers included.
 constexpr int kRunTimeoutMs = 20000;
+
+/// The titles of the message boxes `dialogs` saw.
+QStringList boxTitles(const ModalDialogs &dialogs)
+{
+    QStringList titles;
+    for (const ModalDialogs::Seen &seen : dialogs.seen())
+        titles << seen.title;
+    return titles;
+}
 
 class GlimObjectTest : public composefixtures::DocumentTest
 {
@@ -184,9 +193,10 @@ TEST_F(GlimObjectTest, ResetDropsAResultThatIsStillOnItsWay)
     QTest::qWait(50);
     EXPECT_TRUE(document()->finalPixmap().isNull());
 
-    MessageBoxWatcher boxes;
+    ModalDialogs boxes;
+    boxes.press(QMessageBox::Ok);
     EXPECT_FALSE(document()->saveFinalImage(folder_.filePath("after-reset.jpg")));
-    EXPECT_EQ(boxes.titles, QStringList {"Failed to save"});
+    EXPECT_EQ(boxTitles(boxes), QStringList {"Failed to save"});
 }
 
 TEST_F(GlimObjectTest, TwoMaxFileSizeRowsStayInStep)
@@ -218,22 +228,24 @@ TEST_F(GlimObjectTest, TwoMaxFileSizeRowsStayInStep)
 
 TEST_F(GlimObjectTest, EarlySaveWritesNothingAndSaysThereIsNoPicture)
 {
-    MessageBoxWatcher boxes;
+    ModalDialogs boxes;
+    boxes.press(QMessageBox::Ok);
     const QString path = folder_.filePath("early.jpg");
     EXPECT_FALSE(document()->saveFinalImage(path));
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(boxes.titles, QStringList {"Failed to save"});
-    EXPECT_EQ(boxes.texts, QStringList {"There is no final picture to save yet."});
+    EXPECT_EQ(boxTitles(boxes), QStringList {"Failed to save"});
+    EXPECT_EQ(boxes.boxTexts(), QStringList {"There is no final picture to save yet."});
 }
 
 TEST_F(GlimObjectTest, SaveToAMissingFolderShowsTheFileNameBox)
 {
     compose(Qt::red);
-    MessageBoxWatcher boxes;
+    ModalDialogs boxes;
+    boxes.press(QMessageBox::Ok);
     const QString path = folder_.filePath("missing/folder/picture.jpg");
     EXPECT_FALSE(document()->saveFinalImage(path));
-    EXPECT_EQ(boxes.titles, QStringList {"Failed to save"});
-    EXPECT_EQ(boxes.texts,
+    EXPECT_EQ(boxTitles(boxes), QStringList {"Failed to save"});
+    EXPECT_EQ(boxes.boxTexts(),
               QStringList {QString("Could not save to filename %1. Please try saving to a "
                                    "different filename.")
                                .arg(path)});
@@ -272,14 +284,14 @@ TEST_F(GlimObjectTest, InterruptedSaveKeepsTheEarlierFileAndShowsNoBox)
     ASSERT_GT(earlier.size(), 200);
 
     document()->cutoutChanged(solidImage(40, 40, Qt::blue));
-    MessageBoxWatcher boxes;
+    ModalDialogs boxes;
     bool saved = true;
     {
         const FileSizeLimit limit(100);
         saved = document()->saveFinalImage(path);
     }
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(boxes.titles.isEmpty());
+    EXPECT_TRUE(boxes.seen().isEmpty());
     EXPECT_EQ(readFile(path), earlier);
     // Only the picture file is left in the folder.
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), QStringList {"earlier.jpg"});

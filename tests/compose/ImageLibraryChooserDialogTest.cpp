@@ -3,14 +3,13 @@
 #include "ComposeFixtures.h"
 #include "compose/ImageLibraryChooserDialog.h"
 #include "compose/LibraryModel.h"
+#include "testsupport/ModalDialogs.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -18,9 +17,6 @@
 using namespace composefixtures;
 
 namespace {
-
-const ::testing::Environment *const libraryFolder
-    = ::testing::AddGlobalTestEnvironment(new LibraryFolderEnvironment);
 
 QString libraryFile(const QString &name)
 {
@@ -39,20 +35,10 @@ QPushButton *button(const QWidget &dialog, const QString &text)
 QString getImageActing(const QString &initialPath,
                        const std::function<void(ImageLibraryChooserDialog &)> &act)
 {
-    bool acted = false;
-    std::function<void()> poll;
-    poll = [&] {
-        auto *dialog = qobject_cast<ImageLibraryChooserDialog *>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            QTimer::singleShot(10, poll);
-            return;
-        }
-        acted = true;
-        act(*dialog);
-    };
-    QTimer::singleShot(0, poll);
+    ModalDialogs dialogs;
+    dialogs.answer<ImageLibraryChooserDialog>(act);
     const QString chosen = ImageLibraryChooserDialog::getImage(initialPath);
-    EXPECT_TRUE(acted);
+    EXPECT_TRUE(dialogs.allAnswered());
     return chosen;
 }
 

@@ -3,6 +3,7 @@
 #include "ComposeFixtures.h"
 #include "EffectsFixtures.h"
 #include "compose/GlimImageObject.h"
+#include "testsupport/ModalDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 namespace {
 
 using composefixtures::DocumentTest;
-using effectsfixtures::FileDialogWatcher;
 
 constexpr qreal kLogoZ = 250;
 
@@ -54,7 +54,8 @@ protected:
 
     void addLogoFrom(const QString &path)
     {
-        FileDialogWatcher watcher({path});
+        ModalDialogs dialogs;
+        dialogs.chooseFile(path);
         tool->addLogo();
     }
 
@@ -187,12 +188,13 @@ TEST_F(ImportLogoToolTest, DialogOpensInTheFolderOfTheLastChosenFileEvenANonPict
     file.write("not a picture");
     file.close();
 
-    FileDialogWatcher watcher({notAPicture});
+    ModalDialogs dialogs;
+    dialogs.chooseFile(notAPicture).cancelFileDialog();
     tool->addLogo();
     EXPECT_FALSE(logo->isVisible()); // nothing shown
-    tool->addLogo(); // no choice left: cancelled
-    ASSERT_EQ(watcher.folders.size(), 2);
-    EXPECT_EQ(watcher.folders.at(1), QFileInfo(notAPicture).absolutePath());
+    tool->addLogo();
+    ASSERT_EQ(dialogs.seen().size(), 2);
+    EXPECT_EQ(dialogs.seen().at(1).folder, QFileInfo(notAPicture).absolutePath());
     EXPECT_FALSE(logo->isVisible());
 }
 

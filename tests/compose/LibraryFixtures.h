@@ -1,8 +1,8 @@
 #pragma once
 
-// Library folders for the background library tests: a small tree of pictures in a temporary
-// folder, and the program's own library folder beside the test executable, filled with the same
-// tree before any test runs (every test process may make it; writes are atomic and it is kept).
+// Library folders for the background library tests: a small tree of pictures, written into a
+// temporary folder of a test's own or into the program's library, which the suite moves to a
+// temporary folder before any test runs (nothing depends on a folder beside the test executable).
 
 #include "compose/LibraryModel.h"
 
@@ -14,6 +14,9 @@
 #include <QImage>
 #include <QSaveFile>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace composefixtures {
 
@@ -41,11 +44,28 @@ inline void writeLibraryTree(const QString &folder)
     writePicture(folder + QStringLiteral("/c/x.jpg"), 50, 50, QColor(40, 40, 200));
 }
 
-/// Fills the program's library folder before the first test asks for the library.
+/// Gives the program's library a temporary folder of its own, filled with the library tree,
+/// before the first test asks for the library.
 class LibraryFolderEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { writeLibraryTree(LibraryModel::folderPath()); }
+    void SetUp() override
+    {
+        folder_ = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(folder_->isValid());
+        writeLibraryTree(folder_->path());
+        LibraryModel::setFolder(folder_->path());
+    }
+
+    /// The temporary library folder, without a trailing separator.
+    QString folder() const { return folder_ ? folder_->path() : QString(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
 };
+
+/// The suite's one library environment, registered by whichever test file includes this header.
+inline LibraryFolderEnvironment *const libraryEnvironment = static_cast<LibraryFolderEnvironment *>(
+    ::testing::AddGlobalTestEnvironment(new LibraryFolderEnvironment));
 
 } // namespace composefixtures

@@ -136,11 +136,20 @@ TEST_F(LibraryModelTest, LinkedLibraryFolderItselfIsScanned)
     EXPECT_EQ(column(model, Qt::DisplayRole), QStringList({"A", "b", "x"}));
 }
 
-TEST(LibraryInstanceTest, IsTheFolderBesideTheExecutable)
+TEST_F(LibraryModelTest, ProgramLibraryListsTheFolderBesideTheExecutableUnlessAnotherIsNamed)
 {
-    EXPECT_EQ(LibraryModel::folderPath(), QCoreApplication::applicationDirPath() + "/backgrounds/");
+    // The suite names a temporary library (LibraryFolderEnvironment).
+    const QString named = libraryEnvironment->folder();
+    ASSERT_FALSE(named.isEmpty());
+    EXPECT_EQ(LibraryModel::folderPath(), named + "/");
     EXPECT_EQ(LibraryModel::instance(), LibraryModel::instance());
-    EXPECT_EQ(LibraryModel::instance()->rowCount(), 3);
+    EXPECT_EQ(column(*LibraryModel::instance(), Qt::UserRole),
+              QStringList({named + "/A.png", named + "/b.jpg", named + "/c/x.jpg"}));
+
+    LibraryModel::setFolder(QString());
+    EXPECT_EQ(LibraryModel::folderPath(), QCoreApplication::applicationDirPath() + "/backgrounds/");
+    LibraryModel::setFolder(named);
+    EXPECT_EQ(LibraryModel::folderPath(), named + "/");
 }
 
 } // namespace

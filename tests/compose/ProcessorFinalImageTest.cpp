@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
+#include <atomic>
+
 namespace {
 
 using composefixtures::solidImage;
@@ -196,14 +198,21 @@ TEST(ProcessorFinalImageTest, AbortDuringTheBackgroundBlurEndsTheRunWithoutAPict
 {
     ProcessorFinalImage thread;
     CompositionSettings settings = canvasSettings(200, 150);
+    // The strongest blur on a photograph's size: the run takes most of a second in an optimised
+    // build, far longer than the abort takes to arrive once the run has started.
     settings.background = solidImage(1600, 1200, QColor(10, 120, 200));
     settings.compressBackground = 5;
     thread.settings = settings;
 
-    QSignalSpy started(&thread, &ProcessorFinalImage::started);
+    // The run emits `started` on its own thread, possibly before a wait for the signal would
+    // begin: note it there, before the start, and wait for the note.
+    std::atomic<bool> started {false};
+    QObject::connect(
+        &thread, &ProcessorFinalImage::started, &thread, [&started] { started = true; },
+        Qt::DirectConnection);
     QSignalSpy done(&thread, &ProcessorFinalImage::finalImageDone);
     thread.startRun();
-    ASSERT_TRUE(started.wait(10000));
+    ASSERT_TRUE(waitUntil([&started] { return started.load(); }, 10000));
     thread.abort();
     // No time bound: how soon the blur notices depends on the machine's load (it checks before
     // each line, not while it converts the pixels); what matters is that nothing is delivered.

@@ -109,15 +109,16 @@ TEST(GmModelTest, ZoomRectangleRepaintsOnlyWhenItHasAnArea)
 
     model.setZoomRect(ImagePointF(10, 10));
     model.zoomRect()->dragCornerTo(ImagePointF(30, 50));
-    Rectangle *first = model.zoomRect();
     dirty.rects.clear();
     model.setZoomRect(ImagePointF(5, 5));
     ASSERT_EQ(dirty.rects.size(), 1);
     EXPECT_EQ(dirty.rects[0].first, ImageRectF(10, 10, 20, 40));
     EXPECT_EQ(dirty.rects[0].second, GmModel::DirtyOutline);
-    EXPECT_NE(model.zoomRect(), nullptr);
-    EXPECT_NE(model.zoomRect(), first);
+    // A fresh rectangle anchored at the new point, not the old one moved.
+    ASSERT_NE(model.zoomRect(), nullptr);
     EXPECT_EQ(model.zoomRect()->boundingRect(), ImageRectF(5, 5, 0, 0));
+    model.zoomRect()->dragCornerTo(ImagePointF(8, 9));
+    EXPECT_EQ(model.zoomRect()->boundingRect(), ImageRectF(5, 5, 3, 4));
     model.clearZoomRect();
 }
 

@@ -10,6 +10,7 @@
 #include "model/NymaskThread.h"
 #include "model/SegmentationStuff.h"
 #include "model/TipSink.h"
+#include "platform/PerformanceClock.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ShellServicesStub.h"
 
@@ -17,14 +18,32 @@
 
 #include <QMutex>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
 constexpr int engineWaitMs = 120000;
+
+std::atomic<platform::PerformanceClock::Ticks> clockTicks {0};
+
+platform::PerformanceClock::Ticks secondPerReading()
+{
+    return clockTicks.fetch_add(platform::PerformanceClock::frequency());
+}
+
+/// While it lives, a second passes between any two readings of the performance clock, so that
+/// the engine's progress throttle lets every report through.
+class ClockSecondPerReading
+{
+public:
+    ClockSecondPerReading() { platform::PerformanceClock::setSource(secondPerReading); }
+    ~ClockSecondPerReading() { platform::PerformanceClock::setSource(nullptr); }
+    ClockSecondPerReading(const ClockSecondPerReading &) = delete;
+    ClockSecondPerReading &operator=(const ClockSecondPerReading &) = delete;
+};
 
 QMutex logMutex;
 QStringList *preparedCommands = nullptr;
@@ -148,42 +167,37 @@ TEST_F(ModelEngineIntegrationTest, OpenBrushCutOutAndClose)
 
 TEST_F(ModelEngineIntegrationTest, CancelStopsARunningCutout)
 {
-    // A 16-bit photograph four times the rocket's size, analysed at a quarter of its size: the
-    // cut-out at full size runs long enough to be stopped.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("rocket16.png"));
-    QImage rocket(QStringLiteral(GLIM_TESTDATA_DIR "/rocket.jpg"));
-    ASSERT_TRUE(rocket.scaled(rocket.size() * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_RGBX64)
-                    .save(path));
-    shell.persist = true;
-    GmModel &model = GmModel::instance();
-    model.chooseResolution(12000000); // divisor 4, kept while options persist
-    ASSERT_TRUE(model.setSourceImage(new CvSourceImage(path), nullptr));
-    ASSERT_TRUE(drain());
-    ASSERT_EQ(model.sourceImage()->kind(), CvSourceImage::Deep16);
-    // Sky marked for deletion, so the cut-out runs every stage: distances, colour models and the
-    // pixel pass at four times the analysed size.
+    ASSERT_NO_FATAL_FAILURE(openRocket());
+    // Sky marked for deletion, so the cut-out runs every stage.
     ASSERT_NO_FATAL_FAILURE(deleteSkyBetweenTowers());
+    GmModel &model = GmModel::instance();
 
     const int before = queue->modificationCount();
     NyCmdGenerateMask::cutoutModificationCount = before;
-    // Asked to cancel as soon as it starts, before the engine call: the first progress report the
-    // engine passes on (after its 0.1 s throttle) answers 2, wherever the run has got to.
-    QObject::connect(queue.get(), &NymaskThread::commandStarted, queue.get(),
-                     [this](NymaskCommand *command) {
-                         if (dynamic_cast<NyCmdGenerateMask *>(command))
-                             queue->cancel(command);
-                     });
+    ASSERT_NE(before, 1) << "the count left by a cancelled cut-out";
+    // The cancel is asked for as soon as the cut-out becomes the current command, before its
+    // worker starts; with a second passing between two clock readings no progress report is held
+    // back, so the cut-out's first report answers "cancel", however fast the engine is.
+    const ClockSecondPerReading clock;
+    bool asked = false;
+    // Ends the connection with the test body: the queue changes state again while it is torn down.
+    const QObject scope;
+    QObject::connect(queue.get(), &NymaskThread::stateChanged, &scope, [this, &asked] {
+        NymaskCommand *command = queue->currentCommand();
+        if (!asked && dynamic_cast<NyCmdGenerateMask *>(command) != nullptr) {
+            asked = true;
+            queue->cancel(command);
+        }
+    });
     QSignalSpy cancelling(queue.get(), &NymaskThread::commandCancelling);
     emit model.imageBlendRatioChanged(0.5f);
     ASSERT_TRUE(drain());
+    ASSERT_TRUE(asked);
     EXPECT_EQ(cancelling.count(), 1);
     EXPECT_EQ(queue->modificationCount(), before + 1);
-    // The engine stopped: a cut-out that ran to its end would record the modification count.
+    // 1 while a cut-out runs or after one failed: a cut-out that ran to its end would have
+    // recorded the modification count.
     EXPECT_EQ(NyCmdGenerateMask::cutoutModificationCount.load(), 1);
-    model.chooseResolution(0);
 }
 
 } // namespace
