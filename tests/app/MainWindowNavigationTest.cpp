@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         makeWindow();
-        ASSERT_TRUE(openAndWait(writePicture("big.png", QSize(1600, 1200))));
+        ASSERT_TRUE(openAndWait(writePicture("big.png", QSize(800, 600))));
         QObject::connect(window->imageView(), &ImageView::sayViewportRectChanged, &receiver,
                          [this](GRectF rect, qreal zoom) {
                              shown = {rect, zoom};
