@@ -318,9 +318,7 @@ void CvMainWindow::createActions()
     zoomOutAction->setShortcuts({QKeySequence(tr("Ctrl+-", "Zoom-out shortcut")),
                                  QKeySequence(tr("-", "Zoom-out shortcut"))});
     fitOnScreenAction = new GmAction(tr("&Fit on Screen"), this, QKeySequence(tr("Ctrl+0")));
-    connect(fitOnScreenAction, &QAction::triggered, view, &ImageView::fitImageOnScreenSlot);
     actualPixelsAction = new GmAction(tr("Actual Pixels"), this, QKeySequence(tr("Alt+Ctrl+0")));
-    connect(actualPixelsAction, &QAction::triggered, view, &ImageView::zoomTo100PercentSlot);
 
     // Commands that sit in no menu and on no bar: their shortcuts stay inactive.
     cleanAllAction
@@ -615,6 +613,7 @@ void CvMainWindow::createToolPalette()
 void CvMainWindow::connectZoom()
 {
     NavigationWiring::connectZoomCommands(zoomInAction, zoomOutAction, zoomTool, navigatorWindow);
+    NavigationWiring::connectScaleCommands(fitOnScreenAction, actualPixelsAction, view);
 }
 
 void CvMainWindow::rereadControlFile()

@@ -51,3 +51,10 @@ void NavigationWiring::connectZoomCommands(QAction *zoomIn, QAction *zoomOut, Zo
     QObject::connect(zoom, &ZoomTool::zoomSliderChanged, navigator,
                      &NavigatorWindow::syncBoxFromSliderSlot);
 }
+
+void NavigationWiring::connectScaleCommands(QAction *fitOnScreen, QAction *actualPixels,
+                                            ImageView *view)
+{
+    QObject::connect(fitOnScreen, &QAction::triggered, view, &ImageView::fitImageOnScreenSlot);
+    QObject::connect(actualPixels, &QAction::triggered, view, &ImageView::zoomTo100PercentSlot);
+}

@@ -7,7 +7,7 @@ class QAction;
 class ZoomTool;
 
 /// The connections between the masking tab's navigation pieces that the main window makes: the
-/// image view, the navigator, the pan and zoom tools and the Zoom In and Zoom Out commands. One
+/// image view, the navigator, the pan and zoom tools and the zoom commands of the View menu. One
 /// place for them, so that every window that hosts the masking tab (the main window, a test
 /// window) is wired the same way.
 ///
@@ -27,4 +27,6 @@ public:
     /// tool's slider and the navigator's slider follow each other.
     static void connectZoomCommands(QAction *zoomIn, QAction *zoomOut, ZoomTool *zoom,
                                     NavigatorWindow *navigator);
+    /// Fit on Screen shows the whole image in the view; Actual Pixels shows it at 100 %.
+    static void connectScaleCommands(QAction *fitOnScreen, QAction *actualPixels, ImageView *view);
 };

@@ -7,6 +7,7 @@
 #include "model/GmStatusArray.h"
 #include "model/NyCmdSelect.h"
 #include "model/NymaskCommand.h"
+#include "testsupport/ModalDialogs.h"
 #include "workspace/GmSubWindow.h"
 #include "workspace/GmTool.h"
 #include "workspace/NoTool.h"

@@ -7,7 +7,6 @@
 #include "model/GmModel.h"
 #include "model/NymaskThread.h"
 
-#include "testsupport/ModalDialogs.h"
 #include "testsupport/ShellServicesStub.h"
 
 #include <QAction>
@@ -21,33 +20,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
-
-/// Answers modal dialogs through ModalDialogs, in the shape of a list of callbacks: each step gets
-/// the next modal widget that comes up and answers it, returning true; false fails the test and
-/// rejects the widget. New tests use ModalDialogs directly.
-class ModalScript
-{
-public:
-    using Step = std::function<bool(QWidget *modal)>;
-
-    explicit ModalScript(const QList<Step> &steps)
-    {
-        for (const Step &step : steps)
-            dialogs_.answerAny(QStringLiteral("scripted step"),
-                               [step](QWidget &modal) { return step(&modal); });
-    }
-
-    int stepsDone() const { return dialogs_.answered(); }
-    /// Texts of the message boxes seen, in order.
-    QStringList boxTexts() const { return dialogs_.boxTexts(); }
-
-private:
-    ModalDialogs dialogs_;
-};
 
 /// The main window in a launch mode with an application object that has not run (the test's own
 /// QApplication stands in), private settings and folders, stub shell services and a browser hook

@@ -1,5 +1,6 @@
 #include "app/MainWindowFixture.h"
 
+#include "model/CvSourceImage.h"
 #include "model/ImageRectF.h"
 #include "workspace/CvWorkspace.h"
 #include "workspace/GmTool.h"
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -100,6 +102,35 @@ TEST_F(MainWindowNavigation, ZoomCommandsAndTheZoomToolReachTheView)
     zoom->zoomSlider()->setValue(zoom->zoomSlider()->minimum());
     EXPECT_TRUE(eventually([&] { return !action("Zoom &Out")->isEnabled(); }));
     EXPECT_TRUE(action("Zoom &In")->isEnabled());
+}
+
+/// Actual Pixels shows the image at 100 %, larger than the view; Fit on Screen then shows all of
+/// it, smaller.
+TEST_F(MainWindowNavigation, ActualPixelsAndFitOnScreenReachTheView)
+{
+    QAction *actualPixels = action("Actual Pixels");
+    QAction *fitOnScreen = action("&Fit on Screen");
+    ASSERT_NE(actualPixels, nullptr);
+    ASSERT_NE(fitOnScreen, nullptr);
+    ASSERT_NE(shown.zoom, 1.0);
+    const QSize image = GmModel::instance().sourceImage()->size();
+    const QWidget *viewport = canvas()->parentWidget();
+
+    actualPixels->trigger();
+    EXPECT_TRUE(eventually([&] { return shown.zoom == 1.0; })) << shown.zoom;
+    EXPECT_EQ(canvas()->imageRectangle().size(), image);
+    EXPECT_GT(image.width(), viewport->width());
+
+    fitOnScreen->trigger();
+    EXPECT_TRUE(eventually([&] { return shown.zoom < 1.0; })) << shown.zoom;
+    // The whole image inside the viewport, touching two of its sides.
+    const QSize fitted = canvas()->imageRectangle().size();
+    EXPECT_LE(fitted.width(), viewport->width());
+    EXPECT_LE(fitted.height(), viewport->height());
+    EXPECT_GE(std::max(fitted.width() - viewport->width(), fitted.height() - viewport->height()),
+              -1)
+        << fitted.width() << " x " << fitted.height() << " in " << viewport->width() << " x "
+        << viewport->height();
 }
 
 /// A drag with the pan tool moves the viewport over the image.

@@ -1,13 +1,12 @@
 #include "app/MainWindowFixture.h"
-#include "app/ModalWatchdog.h"
 
 #include "app/FileHandler.h"
 #include "model/CvSourceImage.h"
 #include "model/NyCmdSelect.h"
+#include "testsupport/ModalDialogs.h"
 #include "workspace/CvWorkspace.h"
 #include "workspace/GmZoomWidget.h"
 
-#include <QAbstractButton>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMessageBox>
@@ -71,21 +70,16 @@ TEST_P(ReplacingUnsavedMarks, AskFirst)
     ASSERT_TRUE(waitForIdleQueue());
     ASSERT_FALSE(model.isUntouched());
 
-    int asked = 0;
+    QStringList asked;
     {
-        ModalWatchdog watchdog;
-        const QMessageBox::StandardButton answer = GetParam().answer;
-        ModalScript script({[answer, &asked](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box || !box->button(answer))
-                return false;
-            ++asked;
-            box->button(answer)->click();
-            return true;
-        }});
+        ModalDialogs dialogs;
+        dialogs.press(GetParam().answer);
         offer(second);
+        asked = dialogs.boxTexts();
     }
-    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(asked.size(), 1) << asked.join('|').toStdString();
+    EXPECT_TRUE(asked.first().startsWith("You have made unsaved changes"))
+        << asked.first().toStdString();
     ASSERT_TRUE(waitForIdleQueue());
     ASSERT_NE(model.sourceImage(), nullptr);
     EXPECT_EQ(model.sourceImage()->fileName(), GetParam().replaced ? second : first);

@@ -1,13 +1,12 @@
 #include "app/MainWindowFixture.h"
-#include "app/ModalWatchdog.h"
 
 #include "app/FileHandler.h"
 #include "model/CvSourceImage.h"
 #include "model/NyCmdGenerateMask.h"
 #include "model/NyCmdSelect.h"
 #include "model/NymaskThread.h"
+#include "testsupport/ModalDialogs.h"
 
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QSignalSpy>
 
@@ -83,27 +82,18 @@ TEST_P(ControlFileClose, OnlyExitAsksAboutTheMarks)
     QAction *chosen = action(GetParam().action);
     ASSERT_NE(chosen, nullptr);
     ASSERT_TRUE(chosen->isEnabled());
-    QString question;
-    QList<ModalScript::Step> steps;
-    if (GetParam().asks) {
-        steps.append([&question](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box || !box->button(QMessageBox::Discard))
-                return false;
-            question = box->text();
-            box->button(QMessageBox::Discard)->click();
-            return true;
-        });
-    }
-    ModalWatchdog watchdog;
-    ModalScript script(steps);
+    ModalDialogs dialogs;
+    if (GetParam().asks)
+        dialogs.press(QMessageBox::Discard);
     chosen->trigger();
     ASSERT_TRUE(waitForWindowGone());
-    EXPECT_EQ(script.stepsDone(), steps.size());
-    EXPECT_TRUE(watchdog.leftOpen.isEmpty());
+    EXPECT_TRUE(dialogs.allAnswered());
     EXPECT_EQ(app->closeStatus(), GetParam().closeStatus);
-    EXPECT_EQ(question.startsWith("You have made unsaved changes"), GetParam().asks)
-        << question.toStdString();
+    const QStringList questions = dialogs.boxTexts();
+    ASSERT_EQ(questions.size(), GetParam().asks ? 1 : 0) << questions.join('|').toStdString();
+    if (GetParam().asks)
+        EXPECT_TRUE(questions.first().startsWith("You have made unsaved changes"))
+            << questions.first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,9 +133,11 @@ TEST_P(SaveAndApplyCutout, ComputesACutoutOnlyWhenTheLastOneIsOutOfDate)
     QObject::connect(queue, &NymaskThread::commandStarted, &counter, [&](NymaskCommand *command) {
         cutouts += dynamic_cast<NyCmdGenerateMask *>(command) ? 1 : 0;
     });
-    ModalWatchdog watchdog;
+    // No step: a dialog that comes up fails the test.
+    ModalDialogs dialogs;
     action("&Save and Apply")->trigger();
     ASSERT_TRUE(waitForWindowGone());
+    EXPECT_TRUE(dialogs.seen().isEmpty());
     EXPECT_EQ(cutouts, GetParam().freshCutouts);
     EXPECT_EQ(app->closeStatus(), CvApp::CloseKeep);
 }

@@ -1,48 +1,21 @@
 #include "app/MainWindowFixture.h"
-#include "app/ModalWatchdog.h"
 
 #include "app/FileHandler.h"
 #include "model/CvSourceImage.h"
 #include "model/NyCmdSelect.h"
+#include "testsupport/ModalDialogs.h"
 #include "workspace/CvWorkspace.h"
 #include "workspace/GmTool.h"
 #include "workspace/GmZoomWidget.h"
 
-#include <QAbstractButton>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 
 namespace {
 
-/// Answers the save dialog by typing `path` into its own file-name field.
-ModalScript::Step typeSaveName(const QString &path)
-{
-    return [path](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        auto *name = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
-        if (!name)
-            return false;
-        name->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        return true;
-    };
-}
-
-/// Answers the unsaved-changes question with `button`; counts the questions in `asked`.
-ModalScript::Step answerQuestion(QMessageBox::StandardButton button, int *asked)
-{
-    return [button, asked](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box || !box->button(button))
-            return false;
-        ++*asked;
-        box->button(button)->click();
-        return true;
-    };
-}
+/// Whether the close question is to come up.
+enum class Question { Expected, NotExpected };
 
 class SavedWorkCloseTest : public MainWindowFixture
 {
@@ -78,13 +51,17 @@ protected:
         ASSERT_TRUE(waitForIdleQueue());
     }
 
-    /// The close question as Close and Exit ask it; a question that comes up is answered with
-    /// Cancel and counted.
-    bool closeGoesOn(int *asked)
+    /// The close question as Close and Exit ask it; an expected question is answered with Cancel,
+    /// one not expected fails the test (and is rejected). Every question that came up is counted
+    /// in `asked`.
+    bool closeGoesOn(Question question, int *asked)
     {
-        ModalWatchdog watchdog;
-        ModalScript script({answerQuestion(QMessageBox::Cancel, asked)});
-        return window->confirmDiscardChanges("Unsaved changes");
+        ModalDialogs dialogs;
+        if (question == Question::Expected)
+            dialogs.press(QMessageBox::Cancel);
+        const bool goesOn = window->confirmDiscardChanges("Unsaved changes");
+        *asked += int(dialogs.boxTexts().size());
+        return goesOn;
     }
 };
 
@@ -96,26 +73,26 @@ TEST_F(SavedWorkCloseTest, ASuccessfulSaveCountsForTheCloseQuestion)
     strokeOver(QPointF(5, 10), QPointF(40, 50));
     ASSERT_FALSE(GmModel::instance().isUntouched());
     int asked = 0;
-    EXPECT_FALSE(closeGoesOn(&asked));
+    EXPECT_FALSE(closeGoesOn(Question::Expected, &asked));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(app->closeStatus(), CvApp::CloseKeep);
 
     const QString saved = folders.path("saved.jpg");
     {
-        ModalWatchdog watchdog;
-        ModalScript script({typeSaveName(saved)});
+        ModalDialogs dialogs;
+        dialogs.chooseFile(saved);
         window->fileHandlerObject()->fileSaveAsSlot();
-        ASSERT_EQ(script.stepsDone(), 1);
+        ASSERT_TRUE(dialogs.allAnswered());
     }
     ASSERT_TRUE(QFileInfo::exists(saved));
     ASSERT_EQ(window->fileHandlerObject()->imageSaveCount(),
               window->commandQueue()->modificationCount());
-    EXPECT_TRUE(closeGoesOn(&asked));
+    EXPECT_TRUE(closeGoesOn(Question::NotExpected, &asked));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(app->closeStatus(), CvApp::CloseUntouched);
 
     mark(NyStatusKeep, NyStatusDelete);
-    EXPECT_FALSE(closeGoesOn(&asked));
+    EXPECT_FALSE(closeGoesOn(Question::Expected, &asked));
     EXPECT_EQ(asked, 2);
 }
 

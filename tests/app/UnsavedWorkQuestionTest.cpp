@@ -4,14 +4,11 @@
 #include "compose/GlimObject.h"
 #include "model/CvSourceImage.h"
 #include "model/NyCmdSelect.h"
+#include "testsupport/ModalDialogs.h"
 
-#include <QAbstractButton>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -21,43 +18,6 @@ namespace {
 
 const QString unsavedQuestion = QStringLiteral(
     "You have made unsaved changes that will be lost.\nDo you wish to discard these changes?");
-
-/// A step that presses `button` in the unsaved-changes question. Any other modal window is closed
-/// and fails the test, so a step never waits on a dialog it does not know.
-ModalScript::Step press(QMessageBox::StandardButton button)
-{
-    return [button](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box || !box->button(button)) {
-            ADD_FAILURE() << "unexpected modal window " << modal->metaObject()->className();
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-            return true;
-        }
-        EXPECT_EQ(box->text(), unsavedQuestion);
-        QMetaObject::invokeMethod(box->button(button), "click", Qt::QueuedConnection);
-        return true;
-    };
-}
-
-/// A step that types `path` into the save dialog's own name field and accepts it.
-ModalScript::Step saveTo(const QString &path)
-{
-    return [path](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        auto *name
-            = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!name) {
-            ADD_FAILURE() << "expected the save dialog, got " << modal->metaObject()->className();
-            if (auto *other = qobject_cast<QDialog *>(modal))
-                QMetaObject::invokeMethod(other, "reject", Qt::QueuedConnection);
-            return true;
-        }
-        name->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        return true;
-    };
-}
 
 class UnsavedWorkQuestionTest : public MainWindowFixture
 {
@@ -81,19 +41,21 @@ protected:
     /// Saves the final picture through Save As, as the user does.
     bool saveAs(const QString &name)
     {
-        ModalScript script({saveTo(folders.path(name))});
+        ModalDialogs dialogs;
+        dialogs.chooseFile(folders.path(name));
         window->fileHandlerObject()->fileSaveAsSlot();
-        return script.stepsDone() == 1 && QFile::exists(folders.path(name));
+        return dialogs.allAnswered() && QFile::exists(folders.path(name));
     }
 
-    /// Runs `ask` while answering the unsaved-changes question with `button`; the number of
-    /// questions asked.
-    static int questionsDuring(const std::function<void()> &ask,
-                               QMessageBox::StandardButton button = QMessageBox::Cancel)
+    /// Runs `ask`, answering the `expected` questions that it should ask with Cancel; the texts of
+    /// the questions that came up. A question more fails the test (and is rejected).
+    static QStringList questionsDuring(const std::function<void()> &ask, int expected)
     {
-        ModalScript script({press(button)});
+        ModalDialogs dialogs;
+        for (int i = 0; i < expected; ++i)
+            dialogs.press(QMessageBox::Cancel);
         ask();
-        return script.stepsDone();
+        return dialogs.boxTexts();
     }
 
     /// The recent-files menu entry for `path` (which is put into the list first).
@@ -126,9 +88,11 @@ TEST_F(UnsavedWorkQuestionTest, ARecentFileAsksAboutUnsavedMarksAsOpenDoes)
 
     // Cancel keeps the marked document.
     {
-        ModalScript script({press(QMessageBox::Cancel)});
+        ModalDialogs dialogs;
+        dialogs.press(QMessageBox::Cancel);
         entry->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return script.stepsDone() == 1; }, 10000));
+        ASSERT_TRUE(dialogs.waitUntilAllAnswered());
+        EXPECT_EQ(dialogs.boxTexts(), QStringList {unsavedQuestion});
     }
     QCoreApplication::processEvents();
     ASSERT_TRUE(waitForIdleQueue());
@@ -137,9 +101,11 @@ TEST_F(UnsavedWorkQuestionTest, ARecentFileAsksAboutUnsavedMarksAsOpenDoes)
 
     // Discard replaces it.
     {
-        ModalScript script({press(QMessageBox::Discard)});
+        ModalDialogs dialogs;
+        dialogs.press(QMessageBox::Discard);
         entry->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return script.stepsDone() == 1; }, 10000));
+        ASSERT_TRUE(dialogs.waitUntilAllAnswered());
+        EXPECT_EQ(dialogs.boxTexts(), QStringList {unsavedQuestion});
     }
     ASSERT_TRUE(QTest::qWaitFor([] { return openedFile() == "other.png"; }, 10000));
     ASSERT_TRUE(waitForIdleQueue());
@@ -153,10 +119,11 @@ TEST_F(UnsavedWorkQuestionTest, ARecentFileOverUntouchedWorkOpensWithoutAQuestio
     ASSERT_TRUE(openAndWait(writePicture("plain.png")));
     QAction *entry = recentEntry(other);
     ASSERT_NE(entry, nullptr);
-    ModalScript script({press(QMessageBox::Cancel)});
+    // No step: a question fails the test.
+    ModalDialogs dialogs;
     entry->trigger();
     ASSERT_TRUE(QTest::qWaitFor([] { return openedFile() == "other.png"; }, 10000));
-    EXPECT_EQ(script.stepsDone(), 0);
+    EXPECT_TRUE(dialogs.seen().isEmpty());
     ASSERT_TRUE(waitForIdleQueue());
 }
 
@@ -182,23 +149,26 @@ TEST_F(UnsavedWorkQuestionTest, ACompositionChangedAfterTheSaveIsAskedAbout)
                       window->commandQueue()->modificationCount());
 
         // Saved as it is: nothing to ask.
-        EXPECT_EQ(questionsDuring([&] { EXPECT_TRUE(window->confirmDiscardChanges("t")); }), 0);
+        EXPECT_EQ(questionsDuring([&] { EXPECT_TRUE(window->confirmDiscardChanges("t")); }, 0),
+                  QStringList());
         EXPECT_EQ(app->closeStatus(), CvApp::CloseUntouched);
 
         // The sharpening changes: quitting asks, and Cancel keeps the window open.
         GlimObject::instance()->setSharpenValue(3);
-        EXPECT_EQ(questionsDuring([&] { EXPECT_FALSE(window->close()); }), 1);
+        EXPECT_EQ(questionsDuring([&] { EXPECT_FALSE(window->close()); }, 1),
+                  QStringList {unsavedQuestion});
         ASSERT_FALSE(window.isNull());
         EXPECT_TRUE(window->isEnabled());
         EXPECT_EQ(app->closeStatus(), CvApp::CloseKeep);
         // Opening another image asks the same question.
-        EXPECT_EQ(questionsDuring([&] { window->fileHandlerObject()->loadFile("nothing.png"); }),
-                  1);
+        EXPECT_EQ(questionsDuring([&] { window->fileHandlerObject()->loadFile("nothing.png"); }, 1),
+                  QStringList {unsavedQuestion});
         EXPECT_FALSE(openedFile().isEmpty());
 
         // Taken back to what was saved, the question goes again.
         GlimObject::instance()->setSharpenValue(0);
-        EXPECT_EQ(questionsDuring([&] { EXPECT_TRUE(window->confirmDiscardChanges("t")); }), 0);
+        EXPECT_EQ(questionsDuring([&] { EXPECT_TRUE(window->confirmDiscardChanges("t")); }, 0),
+                  QStringList());
         destroyWindow();
     }
 }

@@ -264,16 +264,15 @@ void WorkspaceHarness::buildZoomCommands()
 {
     fitOnScreen = views->addAction(tr("&Fit on Screen"));
     fitOnScreen->setShortcut(QKeySequence(tr("Ctrl+0")));
-    connect(fitOnScreen, &QAction::triggered, view, &ImageView::fitImageOnScreenSlot);
     actualPixels = views->addAction(tr("Actual Pixels"));
     actualPixels->setShortcut(QKeySequence(tr("Alt+Ctrl+0")));
-    connect(actualPixels, &QAction::triggered, view, &ImageView::zoomTo100PercentSlot);
     zoomIn = views->addAction(tr("Zoom &In"));
     zoomIn->setShortcuts({QKeySequence(tr("=")), QKeySequence(tr("+")), QKeySequence(tr("Ctrl+=")),
                           QKeySequence(tr("Ctrl++"))});
     zoomOut = views->addAction(tr("Zoom &Out"));
     zoomOut->setShortcuts({QKeySequence(tr("-")), QKeySequence(tr("Ctrl+-"))});
     NavigationWiring::connectZoomCommands(zoomIn, zoomOut, zoom, navigator);
+    NavigationWiring::connectScaleCommands(fitOnScreen, actualPixels, view);
 }
 
 void WorkspaceHarness::showWelcomeTip()
