@@ -181,6 +181,11 @@ CvMainWindow::CvMainWindow()
     restoreWindowState();
     if (launchMode() == CvApp::ControlFileLaunch && GasPipe::instance())
         rereadControlFile();
+    // The size tool's canvas is applied now rather than from the event loop, so that an image
+    // opened before the loop runs (the start-up image, or one a caller opens at once) is fitted
+    // into the canvas the size boxes show, as after File > Open, and the composition it opens
+    // with is the one the user sees.
+    imageSizeTool->updateCanvasSize();
     openStartUpImage();
     checkProblemReports(this);
     if (CvApp *app = CvApp::instance()) {
@@ -1072,7 +1077,8 @@ bool CvMainWindow::confirmDiscardChanges(const QString &title)
     };
     setStatus(CvApp::CloseKeep);
     // In launch mode 0 the saved final picture is the user's work: a composition changed since
-    // it was saved is unsaved even when the masks are untouched or saved.
+    // it was saved, or since the image opened, is unsaved even when the masks are untouched or
+    // saved.
     const bool interactive = launchMode() == CvApp::Interactive;
     const bool compositionChanged = interactive && GlimObject::instance()->changedSinceSave();
     if (GmModel::instance().isUntouched() && !compositionChanged) {

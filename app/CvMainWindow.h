@@ -86,8 +86,8 @@ public:
     /// Asks, when needed, whether unsaved work may be discarded; true means go on. Sets the
     /// application's close status: untouched (no marks; in launch mode 0 also when no mark was
     /// made since the last save), discarded (the user answered Discard) or keep. In launch mode 0
-    /// a composition changed since the last save (GlimObject::changedSinceSave) is unsaved work
-    /// whatever the marks.
+    /// a composition changed since the last save, or since the image opened when it was never
+    /// saved (GlimObject::changedSinceSave), is unsaved work whatever the marks.
     bool confirmDiscardChanges(const QString &title);
 
     FileHandler *fileHandlerObject() const { return fileHandler; }

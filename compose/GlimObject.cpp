@@ -32,14 +32,16 @@ bool sameHighlights(const QList<HighlightPoint> &a, const QList<HighlightPoint> 
 }
 
 /// Whether two compositions give the same final picture, input by input: the canvas centre
-/// follows the canvas rectangle, and the highlight layer shows only through dabs (it is remade
-/// in the background after every new cut-out, dabs or not).
+/// follows the canvas rectangle, the highlight layer shows only through dabs (it is remade in
+/// the background after every new cut-out, dabs or not), and a missing shadow has no place (the
+/// shadow tool follows every new cut-out with one, shadow or not).
 bool sameComposition(const CompositionSettings &a, const CompositionSettings &b)
 {
     const bool noDabs = a.highlightPoints.isEmpty() && b.highlightPoints.isEmpty();
+    const bool noShadow = a.shadow.isNull() && b.shadow.isNull();
     return a.canvasRect == b.canvasRect && a.maxFileSize == b.maxFileSize
         && a.sharpenValue == b.sharpenValue && a.compressBackground == b.compressBackground
-        && a.cutoutOffset == b.cutoutOffset && a.shadowOffset == b.shadowOffset
+        && a.cutoutOffset == b.cutoutOffset && (noShadow || a.shadowOffset == b.shadowOffset)
         && a.logoOffset == b.logoOffset && sameHighlights(a.highlightPoints, b.highlightPoints)
         && a.background == b.background && a.cutout == b.cutout
         && (noDabs || a.fullyHighlitImage == b.fullyHighlitImage) && a.shadow == b.shadow
@@ -160,6 +162,12 @@ void GlimObject::highlightPointsChanged(QList<HighlightPoint> points)
     scheduleFinalImage();
 }
 
+void GlimObject::cutoutShown(QPixmap cutout)
+{
+    if (!cutout.isNull() && !openedSettings_)
+        openedSettings_ = settings_;
+}
+
 void GlimObject::scheduleFinalImage()
 {
     finalImageThread_.abort();
@@ -232,7 +240,9 @@ bool GlimObject::saveFinalImage(const QString &fileName)
 
 bool GlimObject::changedSinceSave() const
 {
-    return savedSettings_.has_value() && !sameComposition(*savedSettings_, settings_);
+    const std::optional<CompositionSettings> &reference
+        = savedSettings_ ? savedSettings_ : openedSettings_;
+    return reference.has_value() && !sameComposition(*reference, settings_);
 }
 
 void GlimObject::reset()
@@ -248,6 +258,7 @@ void GlimObject::reset()
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     threadResultIsCurrent_ = false;
     savedSettings_.reset();
+    openedSettings_.reset();
     setMaxFileSize(kDefaultMaxFileSize);
     takeOverResult(QImage(), QByteArray());
 }

@@ -57,8 +57,10 @@ public:
     bool saveFinalImage(const QString &fileName);
 
     /// Whether an input of the composition differs from what the last successful save of the
-    /// current image wrote (images compared by their pixels). False while nothing has been saved
-    /// since the image was opened, since reset() forgets the saved composition.
+    /// current image wrote or, before the first save, from the composition the image opened with
+    /// (see cutoutShown()). Images are compared by their pixels, and a shadow's place counts only
+    /// where there is a shadow. False until the image has shown its cut-out, since reset()
+    /// forgets both compositions.
     bool changedSinceSave() const;
 
     /// A new "Max File Size:" row (label and spin box, 10 .. 4000 KB) that shows and sets
@@ -93,9 +95,15 @@ public slots:
     /// Ignored when unchanged.
     void setCompressBackground(int sigma);
     void highlightPointsChanged(QList<HighlightPoint> points);
+    /// The program has shown a new cut-out of the document on the canvas (null when the image
+    /// closed). The first one after reset() (or since the document was made) completes the
+    /// composition the image opened with: what the program set up for it, before the user
+    /// changes anything. Later ones change nothing here.
+    void cutoutShown(QPixmap cutout);
     /// Drops a pending recomposition, stops the running one (its undelivered result included),
     /// sets the target size back to 80 KB, clears the final picture (emitting updateImage()) and
-    /// forgets the saved composition. The other inputs stay; their tools clear them.
+    /// forgets the saved and the opened composition. The other inputs stay; their tools clear
+    /// them.
     void reset();
 
 protected:
@@ -119,6 +127,9 @@ private:
     CompositionSettings settings_;
     /// The inputs of the last successful save; unset before one and after reset().
     std::optional<CompositionSettings> savedSettings_;
+    /// The inputs when the current image first showed its cut-out; unset before that and after
+    /// reset().
+    std::optional<CompositionSettings> openedSettings_;
     QPixmap finalPixmap_;
     QByteArray finalJpeg_;
     /// True while the thread's stored result belongs to the current composition: set at each

@@ -40,6 +40,9 @@ GlimWidget::GlimWidget() : filterScene(new FilterScene), cutOut(nullptr), genera
     connect(&GmModel::instance(), &GmModel::outputImageChanged, this,
             &GlimWidget::outputImageChanged);
     connect(this, &GlimWidget::imageUpdated, cutOut, &CutOutObject::updateImage);
+    // After the cut-out object, so that the document has the placed cut-out when it notes the
+    // composition an image opened with.
+    connect(this, &GlimWidget::imageUpdated, document, &GlimObject::cutoutShown);
     connect(this, &GlimWidget::imageClosed, document, &GlimObject::reset);
 }
 

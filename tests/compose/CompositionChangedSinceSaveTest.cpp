@@ -19,12 +19,21 @@ constexpr int kRunTimeoutMs = 20000;
 class CompositionChangedSinceSaveTest : public composefixtures::DocumentTest
 {
 protected:
-    /// A 200 x 150 canvas with a red 40 x 40 cut-out in its middle, composed and saved.
-    bool composeAndSave()
+    /// A 200 x 150 canvas with a red 40 x 40 cut-out in its middle and a black shadow below it,
+    /// as the program shows a newly opened image.
+    static void composeAndOpen()
     {
         setCanvas(200, 150);
         document()->cutoutPixmapOffsetChanged(QPointF(-20, -20));
         document()->cutoutChanged(solidImage(40, 40, Qt::red));
+        document()->shadowUpdated(solidPixmap(40, 10, Qt::black), QPointF(-20, 20));
+        document()->cutoutShown(solidPixmap(40, 40, Qt::red));
+    }
+
+    /// The opened composition, composed and saved.
+    bool composeAndSave()
+    {
+        composeAndOpen();
         QSignalSpy updated(document(), &GlimObject::updateImage);
         return updated.wait(kRunTimeoutMs) && save();
     }
@@ -46,6 +55,8 @@ std::vector<Change> changes()
 {
     GlimObject *d = GlimObject::instance();
     const auto redCutout = [d] { d->cutoutChanged(solidImage(40, 40, Qt::red)); };
+    const auto blackShadow
+        = [d] { d->shadowUpdated(solidPixmap(40, 10, Qt::black), QPointF(-20, 20)); };
     return {
         {"canvas", [d] { d->setCanvasRect(QRectF(-150, -75, 300, 150)); },
          [d] { d->setCanvasRect(QRectF(-100, -75, 200, 150)); }},
@@ -55,10 +66,11 @@ std::vector<Change> changes()
         {"cut-out pixels", [d] { d->cutoutChanged(solidImage(40, 40, Qt::blue)); }, redCutout},
         {"cut-out place", [d] { d->cutoutPixmapOffsetChanged(QPointF(-10, -20)); },
          [d] { d->cutoutPixmapOffsetChanged(QPointF(-20, -20)); }},
-        {"shadow", [d] { d->shadowUpdated(solidPixmap(40, 10, Qt::black), QPointF()); },
-         [d] { d->shadowUpdated(QPixmap(), QPointF()); }},
-        {"shadow place", [d] { d->shadowUpdated(QPixmap(), QPointF(-20, 20)); },
-         [d] { d->shadowUpdated(QPixmap(), QPointF()); }},
+        {"shadow", [d] { d->shadowUpdated(solidPixmap(40, 10, Qt::gray), QPointF(-20, 20)); },
+         blackShadow},
+        {"shadow place", [d] { d->shadowUpdated(solidPixmap(40, 10, Qt::black), QPointF()); },
+         blackShadow},
+        {"no shadow", [d] { d->shadowUpdated(QPixmap(), QPointF(-20, 20)); }, blackShadow},
         {"logo", [d] { d->logoUpdated(solidImage(10, 10, Qt::white), QPointF()); },
          [d] { d->logoUpdated(QImage(), QPointF()); }},
         {"logo place", [d] { d->logoUpdated(QImage(), QPointF(50, 50)); },
@@ -74,33 +86,79 @@ std::vector<Change> changes()
     };
 }
 
+/// What a change is measured against: the composition the image opened with, or the saved one.
+enum class Reference { Opened, Saved };
+
 TEST_F(CompositionChangedSinceSaveTest, EveryInputCountsAndTakingTheChangeBackDoesNot)
 {
-    ASSERT_TRUE(composeAndSave());
-    EXPECT_FALSE(document()->changedSinceSave());
-    for (const Change &change : changes()) {
-        SCOPED_TRACE(change.input);
-        change.make();
-        EXPECT_TRUE(document()->changedSinceSave());
-        change.undo();
+    for (const Reference reference : {Reference::Opened, Reference::Saved}) {
+        SCOPED_TRACE(reference == Reference::Opened ? "never saved" : "saved");
+        if (reference == Reference::Opened)
+            composeAndOpen();
+        else
+            ASSERT_TRUE(composeAndSave());
         EXPECT_FALSE(document()->changedSinceSave());
+        for (const Change &change : changes()) {
+            SCOPED_TRACE(change.input);
+            change.make();
+            EXPECT_TRUE(document()->changedSinceSave());
+            change.undo();
+            EXPECT_FALSE(document()->changedSinceSave());
+        }
+        delete GlimObject::instance();
     }
 }
 
 TEST_F(CompositionChangedSinceSaveTest, InputsThatLeaveThePictureAsItWasAreNoChange)
 {
-    ASSERT_TRUE(composeAndSave());
-    // The cut-out object renders a new image after every settling of its item.
-    document()->cutoutChanged(solidImage(40, 40, Qt::red));
+    for (const Reference reference : {Reference::Opened, Reference::Saved}) {
+        SCOPED_TRACE(reference == Reference::Opened ? "never saved" : "saved");
+        if (reference == Reference::Opened)
+            composeAndOpen();
+        else
+            ASSERT_TRUE(composeAndSave());
+        // The cut-out object renders a new image after every settling of its item.
+        document()->cutoutChanged(solidImage(40, 40, Qt::red));
+        EXPECT_FALSE(document()->changedSinceSave());
+        // Without dabs the highlight layer, remade after every new cut-out, does not show.
+        document()->fullyHighlitImageChanged(solidImage(40, 40, Qt::yellow));
+        EXPECT_FALSE(document()->changedSinceSave());
+        delete GlimObject::instance();
+    }
+}
+
+TEST_F(CompositionChangedSinceSaveTest, AMissingShadowHasNoPlace)
+{
+    composeAndOpen();
+    document()->shadowUpdated(QPixmap(), QPointF(-20, 20));
+    ASSERT_TRUE(save());
+    // The shadow tool answers every new cut-out, even with no shadow to show.
+    document()->shadowUpdated(QPixmap(), QPointF(5, 60));
     EXPECT_FALSE(document()->changedSinceSave());
-    // Without dabs the highlight layer, remade after every new cut-out, does not show.
-    document()->fullyHighlitImageChanged(solidImage(40, 40, Qt::yellow));
+    document()->shadowUpdated(solidPixmap(40, 10, Qt::black), QPointF(5, 60));
+    EXPECT_TRUE(document()->changedSinceSave());
+}
+
+TEST_F(CompositionChangedSinceSaveTest, TheFirstCutoutShownIsTheCompositionTheImageOpenedWith)
+{
+    // No image yet: the canvas and background set up at start are nobody's unsaved work.
+    setCanvas(200, 150);
+    document()->backgroundChanged(solidPixmap(200, 150, Qt::white));
+    document()->cutoutShown(QPixmap()); // an image closed
+    EXPECT_FALSE(document()->changedSinceSave());
+
+    composeAndOpen();
+    document()->setSharpenValue(3);
+    EXPECT_TRUE(document()->changedSinceSave());
+    // A later cut-out (the engine's next one) leaves the opened composition as it was.
+    document()->cutoutShown(solidPixmap(40, 40, Qt::blue));
+    EXPECT_TRUE(document()->changedSinceSave());
+    document()->setSharpenValue(0);
     EXPECT_FALSE(document()->changedSinceSave());
 }
 
 TEST_F(CompositionChangedSinceSaveTest, ASaveTakesTheNewCompositionAndAResetForgetsIt)
 {
-    EXPECT_FALSE(document()->changedSinceSave()); // nothing saved yet
     ASSERT_TRUE(composeAndSave());
     document()->setSharpenValue(2);
     ASSERT_TRUE(document()->changedSinceSave());
@@ -111,6 +169,11 @@ TEST_F(CompositionChangedSinceSaveTest, ASaveTakesTheNewCompositionAndAResetForg
     ASSERT_TRUE(document()->changedSinceSave());
     document()->reset(); // the image was closed
     EXPECT_FALSE(document()->changedSinceSave());
+    // The next image's composition is measured from what it opens with, not from the old save.
+    composeAndOpen();
+    EXPECT_FALSE(document()->changedSinceSave());
+    document()->setSharpenValue(0);
+    EXPECT_TRUE(document()->changedSinceSave());
 }
 
 TEST_F(CompositionChangedSinceSaveTest, UnderDabsANewHighlightLayerIsAChange)
