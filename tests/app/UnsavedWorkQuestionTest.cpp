@@ -100,15 +100,13 @@ public:
     }
 
     /// The first `Control` on the options page of the tool called `name`.
-    template <typename Control>
-    Control *toolControl(const QString &name)
+    template<typename Control> Control *toolControl(const QString &name)
     {
         QWidget *page = toolPage(name);
         return page != nullptr ? page->findChild<Control *>() : nullptr;
     }
 
 protected:
-
     /// Drops `path` on the masking canvas, as a file dragged from a file manager.
     void drop(const QString &path)
     {
@@ -246,8 +244,9 @@ struct CompositionEdit
     std::function<bool(UnsavedWorkQuestionTest &)> undo;
 };
 
-/// Sets the first `Control` of the tool `tool` on the view tab `tab` to `value`; false when the tool has no such control.
-template <typename Control>
+/// Sets the first `Control` of the tool `tool` on the view tab `tab` to `value`; false when the
+/// tool has no such control.
+template<typename Control>
 std::function<bool(UnsavedWorkQuestionTest &)> setControl(ImageView::ViewTab tab, const char *tool,
                                                           int value)
 {
@@ -274,8 +273,8 @@ TEST_F(UnsavedWorkQuestionTest, ANeverSavedCompositionIsAskedAboutOnEveryWayOut)
     const QString other = writePicture("other.png");
     ASSERT_TRUE(openAndWait(writePicture("product.png", QSize(500, 333))));
     ASSERT_TRUE(settle());
-    for (const ImageView::ViewTab tab : {ImageView::Compose, ImageView::Effects, ImageView::Final,
-                                         ImageView::Workspace}) {
+    for (const ImageView::ViewTab tab :
+         {ImageView::Compose, ImageView::Effects, ImageView::Final, ImageView::Workspace}) {
         showTab(tab);
         ASSERT_TRUE(settle());
     }
