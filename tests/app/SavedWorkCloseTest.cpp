@@ -8,6 +8,7 @@
 #include "workspace/GmTool.h"
 #include "workspace/GmZoomWidget.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -94,6 +95,31 @@ TEST_F(SavedWorkCloseTest, ASuccessfulSaveCountsForTheCloseQuestion)
     mark(NyStatusKeep, NyStatusDelete);
     EXPECT_FALSE(closeGoesOn(Question::Expected, &asked));
     EXPECT_EQ(asked, 2);
+}
+
+/// A save that fails saves nothing: the marks stay unsaved work and closing asks about them.
+TEST_F(SavedWorkCloseTest, AFailedSaveLeavesTheCloseQuestion)
+{
+    strokeOver(QPointF(5, 10), QPointF(40, 50));
+    ASSERT_NE(window->commandQueue()->modificationCount(), 0);
+    // Below a file nothing can be written, whoever runs the test.
+    QFile notAFolder(folders.path("not-a-folder"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    {
+        ModalDialogs dialogs;
+        dialogs.chooseFile(folders.path("not-a-folder/saved.jpg")).press(QMessageBox::Ok);
+        window->fileHandlerObject()->fileSaveAsSlot();
+        ASSERT_TRUE(dialogs.allAnswered());
+        ASSERT_EQ(dialogs.seen().size(), 2);
+        EXPECT_EQ(dialogs.seen()[1].title, QString("Failed to save"));
+    }
+    EXPECT_NE(window->fileHandlerObject()->imageSaveCount(),
+              window->commandQueue()->modificationCount());
+    int asked = 0;
+    EXPECT_FALSE(closeGoesOn(Question::Expected, &asked));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(app->closeStatus(), CvApp::CloseKeep);
 }
 
 } // namespace

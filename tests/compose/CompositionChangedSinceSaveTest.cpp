@@ -1,9 +1,11 @@
 #include "compose/GlimObject.h"
 
 #include "compose/ComposeFixtures.h"
+#include "testsupport/ModalDialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -182,6 +184,46 @@ TEST_F(CompositionChangedSinceSaveTest, UnderDabsANewHighlightLayerIsAChange)
     document()->highlightPointsChanged({HighlightPoint {QPointF(5, 5), 10, 40}});
     ASSERT_TRUE(save());
     document()->fullyHighlitImageChanged(solidImage(40, 40, Qt::yellow));
+    EXPECT_TRUE(document()->changedSinceSave());
+}
+
+TEST_F(CompositionChangedSinceSaveTest, EachPartOfADabCounts)
+{
+    const HighlightPoint saved {QPointF(5, 5), 10, 40};
+    ASSERT_TRUE(composeAndSave());
+    document()->highlightPointsChanged({saved});
+    ASSERT_TRUE(save());
+    const struct
+    {
+        const char *part;
+        HighlightPoint dab;
+    } changed[] = {
+        {"place", {QPointF(6, 5), 10, 40}},
+        {"size", {QPointF(5, 5), 11, 40}},
+        {"intensity", {QPointF(5, 5), 10, 41}},
+    };
+    for (const auto &c : changed) {
+        SCOPED_TRACE(c.part);
+        document()->highlightPointsChanged({c.dab});
+        EXPECT_TRUE(document()->changedSinceSave());
+        document()->highlightPointsChanged({saved});
+        EXPECT_FALSE(document()->changedSinceSave());
+    }
+}
+
+TEST_F(CompositionChangedSinceSaveTest, AFailedSaveLeavesTheChangeUnsaved)
+{
+    ASSERT_TRUE(composeAndSave());
+    document()->setSharpenValue(2);
+    ASSERT_TRUE(document()->changedSinceSave());
+    {
+        // Below a file nothing can be written, whoever runs the test.
+        ModalDialogs dialogs;
+        dialogs.press(QMessageBox::Ok);
+        EXPECT_FALSE(document()->saveFinalImage(folder_.filePath("saved.jpg/again.jpg")));
+        ASSERT_TRUE(dialogs.allAnswered());
+        EXPECT_EQ(dialogs.seen().first().title, QString("Failed to save"));
+    }
     EXPECT_TRUE(document()->changedSinceSave());
 }
 

@@ -73,6 +73,33 @@ TEST_F(CutoutViewerOnScreenTest, GrowingStopsAtTheEdgesOfTheAvailableArea)
     }
 }
 
+/// A viewer larger than the available area cannot fit: it keeps its frame's top-left corner on
+/// the area's, so that its title bar and size buttons stay within reach.
+TEST_F(CutoutViewerOnScreenTest, AViewerLargerThanTheAreaKeepsItsCornerInside)
+{
+    const QRect a = area();
+    window.largeSize = std::max(a.width(), a.height()) + 50;
+    const int small = ProgressWindow::initialSmallSize;
+    const struct
+    {
+        const char *where;
+        QPoint corner; // of the small window
+    } places[] = {
+        {"top left", a.topLeft() + QPoint(10, 10)},
+        {"bottom right", QPoint(a.right() - small + 1, a.bottom() - small + 1)},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.where);
+        window.setGeometry(QRect(place.corner, QSize(small, small)));
+        QCoreApplication::processEvents();
+        window.largeSizeAction()->trigger();
+        EXPECT_EQ(window.size(), QSize(window.largeSize, window.largeSize));
+        EXPECT_EQ(window.frameGeometry().left(), a.left());
+        EXPECT_EQ(window.frameGeometry().top(), a.top());
+        EXPECT_TRUE(window.largeSizeAction()->isChecked());
+    }
+}
+
 TEST_F(CutoutViewerOnScreenTest, SmallStillGoesBackToTheDefaultPosition)
 {
     window.defaultPosition = area().topLeft() + QPoint(30, 40);

@@ -107,6 +107,32 @@ TEST_F(ToolFrameworkTest, EnabledByImageAndViewTabAndADisabledCurrentToolStaysCu
     EXPECT_TRUE(local->toolAction()->isChecked());
 }
 
+/// A tool asked for where it cannot work is refused: the current tool stays while it is enabled
+/// and gives way to the NoTool when it is not.
+TEST_F(ToolFrameworkTest, ARefusedToolKeepsTheCurrentToolOnlyWhileItIsEnabled)
+{
+    const struct
+    {
+        const char *current;
+        bool imageStaysOpen;
+        GmTool *currentAfter;
+    } cases[] = {
+        {"enabled", true, local},
+        {"disabled", false, harness.noTool()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.current);
+        auto image = std::make_unique<ModelImage>();
+        ASSERT_TRUE(local->installSlot());
+        if (!c.imageStaysOpen)
+            image.reset(); // disables the current tool, which stays current
+        ASSERT_EQ(GmTool::currentTool(), local);
+        ASSERT_EQ(local->isEnabled(), c.imageStaysOpen);
+        EXPECT_FALSE(composer->installSlot());
+        EXPECT_EQ(GmTool::currentTool(), c.currentAfter);
+    }
+}
+
 TEST_F(ToolFrameworkTest, SelectingUninstallsTheOldToolThenInstallsTheNewOne)
 {
     ModelImage image;
