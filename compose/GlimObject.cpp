@@ -48,6 +48,15 @@ bool sameComposition(const CompositionSettings &a, const CompositionSettings &b)
         && a.logo == b.logo;
 }
 
+void reportFailedSave(const QString &fileName)
+{
+    QMessageBox::critical(
+        nullptr, GlimObject::tr("Failed to save"),
+        GlimObject::tr("Could not save to filename %1. Please try saving to a different filename.")
+            .arg(fileName),
+        QMessageBox::Ok);
+}
+
 } // namespace
 
 GlimObject *GlimObject::instance()
@@ -220,11 +229,7 @@ bool GlimObject::saveFinalImage(const QString &fileName)
     QSaveFile file(fileName);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
-        QMessageBox::critical(
-            nullptr, tr("Failed to save"),
-            tr("Could not save to filename %1. Please try saving to a different filename.")
-                .arg(fileName),
-            QMessageBox::Ok);
+        reportFailedSave(fileName);
         return false;
     }
     // Flush here: the toolkit's commit does not notice a failed flush of buffered bytes and would
@@ -232,8 +237,11 @@ bool GlimObject::saveFinalImage(const QString &fileName)
     const bool written = file.write(finalJpeg_) == finalJpeg_.size() && file.flush();
     if (!written)
         file.cancelWriting();
-    if (!file.commit() || !written)
+    if (!file.commit() || !written) {
+        // A full disk or a size limit: the user must not take the picture for saved.
+        reportFailedSave(fileName);
         return false;
+    }
     savedSettings_ = settings_;
     return true;
 }

@@ -51,9 +51,9 @@ public:
     /// Writes the JPEG bytes of the final picture of the current settings to `fileName`: a
     /// pending recomposition runs at once and is waited for. The file is replaced only once every
     /// byte has been written (a writable file in a folder that allows no new files is written in
-    /// place). Returns false: with a critical message box "Failed to save" when there is no final
-    /// picture yet (nothing is written) or the file cannot be opened; without one when the
-    /// writing fails (an existing file then keeps its old contents).
+    /// place). Returns false with a critical message box "Failed to save" when there is no final
+    /// picture yet (nothing is written), when the file cannot be opened, or when the writing fails
+    /// (an existing file then keeps its old contents).
     bool saveFinalImage(const QString &fileName);
 
     /// Whether an input of the composition differs from what the last successful save of the

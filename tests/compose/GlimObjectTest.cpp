@@ -275,7 +275,9 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-TEST_F(GlimObjectTest, InterruptedSaveKeepsTheEarlierFileAndShowsNoBox)
+/// A write that fails after the file opened (a full disk, a size limit) is reported as a failed
+/// open is: the user must not take the picture for saved.
+TEST_F(GlimObjectTest, InterruptedSaveKeepsTheEarlierFileAndSaysSo)
 {
     compose(Qt::red);
     const QString path = folder_.filePath("earlier.jpg");
@@ -285,13 +287,18 @@ TEST_F(GlimObjectTest, InterruptedSaveKeepsTheEarlierFileAndShowsNoBox)
 
     document()->cutoutChanged(solidImage(40, 40, Qt::blue));
     ModalDialogs boxes;
+    boxes.press(QMessageBox::Ok);
     bool saved = true;
     {
         const FileSizeLimit limit(100);
         saved = document()->saveFinalImage(path);
     }
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(boxes.seen().isEmpty());
+    EXPECT_EQ(boxTitles(boxes), QStringList {"Failed to save"});
+    EXPECT_EQ(boxes.boxTexts(),
+              QStringList {QString("Could not save to filename %1. Please try saving to a "
+                                   "different filename.")
+                               .arg(path)});
     EXPECT_EQ(readFile(path), earlier);
     // Only the picture file is left in the folder.
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), QStringList {"earlier.jpg"});
