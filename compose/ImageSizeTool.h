@@ -71,6 +71,11 @@ public slots:
     /// The background tool's new picture (null when it has none): applies the current shape to
     /// the canvas again.
     void backgroundImageChangedSlot(const QPixmap &pixmap);
+    /// Sets the canvas from the width and height boxes (the first 400 x 300 while the document
+    /// has no canvas). The constructor queues one call; an owner that opens an image before the
+    /// event loop runs calls it first, so that the image is fitted into the canvas the boxes
+    /// show, and the queued start-up steps then leave that canvas as it is.
+    void updateCanvasSize();
 
 private slots:
     void presetsIndexChangedSlot(const QString &name);
@@ -78,7 +83,6 @@ private slots:
     void widthChangedSlot(int width);
     void heightChangedSlot(int height);
     void maxFileSizeChangedSlot();
-    void updateCanvasSize();
     void loadPresets();
     void reset();
 
