@@ -9,12 +9,20 @@
 //   --user stroke     once the image is analysed: a Delete Local stroke from --from to --to,
 //                     the cut-out awaited, then Ctrl+S
 //   --user untouched  once the image is analysed: Ctrl+Q
+//   --user placement  launch mode 0 on a photo: once the image is analysed, prints the canvas and
+//                     the cut-out's placed rectangle ("startup canvas X,Y WxH cut-out X,Y WxH")
+//                     and saves the final picture as startup.jpg in the working folder; then
+//                     opens the same photo as File > Open does, and once that is analysed prints
+//                     and saves the same as "reopened"; then Ctrl+Q
 //   --from X,Y  --to X,Y   the stroke's ends in image pixels
 #include "app/AppKeys.h"
 #include "app/CvApp.h"
 #include "app/CvMainWindow.h"
 #include "app/FileHandler.h"
 #include "app/StartUp.h"
+#include "compose/CutOutObject.h"
+#include "compose/GlimObject.h"
+#include "compose/GlimWidget.h"
 #include "model/AutoCut.h"
 #include "model/CvSourceImage.h"
 #include "model/GmModel.h"
@@ -181,8 +189,77 @@ void stroke(CvMainWindow *window)
               .arg(driverOptions.to.y()));
 }
 
+QString pointText(QPointF point)
+{
+    return QStringLiteral("%1,%2").arg(point.x()).arg(point.y());
+}
+
+QString sizeText(QSizeF size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+/// Prints the canvas and the cut-out's placed rectangle (the offset and size of its rendering,
+/// which the cut-out announces once more) after `stage`, and saves the final picture as
+/// "<stage>.jpg".
+void reportPlacement(CvMainWindow *window, const QString &stage)
+{
+    auto *composition = window->findChild<GlimWidget *>();
+    if (!composition) {
+        print("no composition view");
+        return;
+    }
+    CutOutObject *cutOut = composition->cutOutObject();
+    QPointF offset;
+    QSizeF size;
+    const QMetaObject::Connection offsetSeen = QObject::connect(
+        cutOut, &CutOutObject::generatedImageOffsetChanged, [&](QPointF at) { offset = at; });
+    const QMetaObject::Connection imageSeen
+        = QObject::connect(cutOut, &CutOutObject::generatedImageChanged,
+                           [&](const QImage &image) { size = image.size(); });
+    cutOut->rebuildGeneratedImage();
+    QObject::disconnect(offsetSeen);
+    QObject::disconnect(imageSeen);
+    const QRectF canvas = GlimObject::instance()->canvasRect();
+    print(QStringLiteral("%1 canvas %2 %3 cut-out %4 %5")
+              .arg(stage, pointText(canvas.topLeft()), sizeText(canvas.size()), pointText(offset),
+                   sizeText(size)));
+    if (!GlimObject::instance()->saveFinalImage(stage + ".jpg"))
+        print("no final picture");
+}
+
+/// The start-up photo's placement, then the same photo's after File > Open.
+void comparePlacements(CvMainWindow *window)
+{
+    QPointer<CvMainWindow> guarded(window);
+    when(analysed, "analysed", [guarded] {
+        if (!guarded)
+            return;
+        reportPlacement(guarded, "startup");
+        FileHandler *files = FileHandler::instance();
+        const QStringList arguments = QCoreApplication::arguments();
+        if (!files || arguments.size() < 2) {
+            print("no photo to open again");
+            press(guarded, "Ctrl+Q");
+            return;
+        }
+        // What File > Open does once its dialog has returned the name.
+        files->loadImage(arguments.at(1));
+        when(analysed, "analysed again", [guarded] {
+            if (!guarded)
+                return;
+            reportPlacement(guarded, "reopened");
+            press(guarded, "Ctrl+Q");
+        });
+    });
+}
+
 void playUser(CvMainWindow *window)
 {
+    if (driverOptions.user == "placement") {
+        comparePlacements(window);
+        return;
+    }
     QPointer<CvMainWindow> guarded(window);
     when(analysed, "analysed", [guarded] {
         if (!guarded)

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,9 +41,11 @@ protected:
         DocumentTest::TearDown();
     }
 
-    /// Builds the tool with `presets` as the presets file (none when empty) and lets its start-up
-    /// run; `canvases` records every canvas the document was given from the start.
-    void start(const std::optional<QByteArray> &presets = std::nullopt)
+    /// Builds the tool with `presets` as the presets file (none when empty), runs
+    /// `beforeEventLoop` (when given) and lets its start-up run; `canvases` records every canvas
+    /// the document was given from the start.
+    void start(const std::optional<QByteArray> &presets = std::nullopt,
+               const std::function<void()> &beforeEventLoop = {})
     {
         QLockFile lock(presetsPath() + ".lock");
         ASSERT_TRUE(lock.lock());
@@ -55,6 +58,8 @@ protected:
         canvases = std::make_unique<QSignalSpy>(document(), &GlimObject::canvasChanged);
         tool = window->addTool(
             std::make_unique<ImageSizeTool>(nullptr, ToolOptions::instance(), window->glimWidget));
+        if (beforeEventLoop)
+            beforeEventLoop();
         QCoreApplication::processEvents();
         QFile::remove(presetsPath());
     }
@@ -130,6 +135,23 @@ TEST_F(ImageSizeToolTest, StartUpEndsWithAPortraitCanvasOf300By400)
     EXPECT_EQ(tool->toolName(), "Set Image Size");
     EXPECT_EQ(tool->supportedViewTabs(), ImageView::ViewTabs(ImageView::Compose));
     EXPECT_EQ(tool->preferredViewTab(), ImageView::Compose);
+}
+
+/// An owner that opens an image before the event loop first applies the canvas: the portrait
+/// canvas comes at once, and the queued start-up steps leave it as it is.
+TEST_F(ImageSizeToolTest, CanvasAppliedBeforeTheEventLoopIsTheOneTheStartUpEndsWith)
+{
+    qsizetype appliedCount = 0;
+    start(std::nullopt, [&] {
+        tool->updateCanvasSize();
+        EXPECT_EQ(document()->canvasRect(), QRectF(-150, -200, 300, 400));
+        appliedCount = canvases->count();
+    });
+    EXPECT_EQ(appliedCount, 2);
+    EXPECT_EQ(canvases->count(), appliedCount);
+    EXPECT_EQ(document()->canvasRect(), QRectF(-150, -200, 300, 400));
+    EXPECT_EQ(widthBox()->value(), 300);
+    EXPECT_EQ(heightBox()->value(), 400);
 }
 
 struct ShapeCase
