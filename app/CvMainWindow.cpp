@@ -634,22 +634,16 @@ void CvMainWindow::rereadControlFile()
 
 void CvMainWindow::openStartUpImage()
 {
-    // The image comes before the event loop has run the size tool's queued start-up steps: its
-    // canvas is applied first, so that the cut-out is fitted as it is after File > Open.
     switch (launchMode()) {
     case CvApp::Interactive: {
         const QStringList arguments = QCoreApplication::arguments();
-        if (arguments.size() >= 2) {
-            imageSizeTool->updateCanvasSize();
+        if (arguments.size() >= 2)
             fileHandler->loadFile(arguments.at(1));
-        }
         break;
     }
     case CvApp::ControlFileLaunch:
-        if (CvApp *app = CvApp::instance()) {
-            imageSizeTool->updateCanvasSize();
+        if (CvApp *app = CvApp::instance())
             fileHandler->setImage(app->firstLaunchImage(), app->secondLaunchImage());
-        }
         break;
     default:
         // The "--gp" launch supplies no images: the window starts empty.
