@@ -5,7 +5,6 @@
 #include "model/CvSourceImage.h"
 #include "model/NyCmdSelect.h"
 #include "testsupport/ModalDialogs.h"
-#include "testsupport/QtPrinters.h"
 #include "workspace/CvWorkspace.h"
 #include "workspace/GmTool.h"
 #include "workspace/GmZoomWidget.h"
