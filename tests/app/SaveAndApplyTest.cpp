@@ -91,9 +91,10 @@ TEST_P(ControlFileClose, OnlyExitAsksAboutTheMarks)
     EXPECT_EQ(app->closeStatus(), GetParam().closeStatus);
     const QStringList questions = dialogs.boxTexts();
     ASSERT_EQ(questions.size(), GetParam().asks ? 1 : 0) << questions.join('|').toStdString();
-    if (GetParam().asks)
+    if (GetParam().asks) {
         EXPECT_TRUE(questions.first().startsWith("You have made unsaved changes"))
             << questions.first().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

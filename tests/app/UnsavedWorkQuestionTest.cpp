@@ -140,13 +140,15 @@ TEST_F(UnsavedWorkQuestionTest, ACompositionChangedAfterTheSaveIsAskedAbout)
         SCOPED_TRACE(c.marks);
         makeWindow();
         ASSERT_TRUE(openAndWait(writePicture(QStringLiteral("%1.png").arg(c.marks))));
-        if (c.marked)
+        if (c.marked) {
             ASSERT_TRUE(markEverything(NyStatusBlend));
+        }
         ASSERT_TRUE(waitForFinalPicture());
         ASSERT_TRUE(saveAs(QStringLiteral("%1.jpg").arg(c.marks)));
-        if (c.marked)
+        if (c.marked) {
             ASSERT_EQ(window->fileHandlerObject()->imageSaveCount(),
                       window->commandQueue()->modificationCount());
+        }
 
         // Saved as it is: nothing to ask.
         EXPECT_EQ(questionsDuring([&] { EXPECT_TRUE(window->confirmDiscardChanges("t")); }, 0),
