@@ -2,6 +2,7 @@
 #include "app/PngBuilder.h"
 #include "app/ProcessRun.h"
 #include "model/ImageMemoryCeiling.h"
+#include "platform/PhysicalMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,7 +119,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 TEST(StartUpTest, TheImageMemoryCeilingFollowsTheMachine)
 {
     const std::size_t ceiling
-        = ImageMemoryCeiling::forPhysicalMemory(ImageMemoryCeiling::physicalMemory());
+        = ImageMemoryCeiling::forPhysicalMemory(platform::PhysicalMemory::bytes());
     ProcessRun run;
     EXPECT_EQ(run.run(driver, run.settingsOptions() + QStringList {"--no-window", "--"}), 0);
     EXPECT_TRUE(run.output.contains(QStringLiteral("imageMemoryCeiling=%1 launchBufferCeiling=%2")
