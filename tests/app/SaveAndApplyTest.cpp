@@ -5,6 +5,7 @@
 #include "model/NyCmdGenerateMask.h"
 #include "model/NyCmdSelect.h"
 #include "model/NymaskThread.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/ModalDialogs.h"
 
 #include <QMessageBox>
@@ -66,10 +67,7 @@ struct CloseCase
 };
 
 /// Names the case in test listings (the default prints raw bytes).
-void PrintTo(const CloseCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(CloseCase, name);
 
 class ControlFileClose : public SaveAndApplyTest, public ::testing::WithParamInterface<CloseCase>
 {
@@ -112,10 +110,7 @@ struct CutoutCase
 };
 
 /// Names the case in test listings (the default prints raw bytes).
-void PrintTo(const CutoutCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(CutoutCase, name);
 
 class SaveAndApplyCutout : public SaveAndApplyTest, public ::testing::WithParamInterface<CutoutCase>
 {

@@ -4,6 +4,7 @@
 #include "app/ProductInfo.h"
 #include "app/VendorInfo.h"
 #include "app/WebBrowser.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/ModalDialogs.h"
 
 #include <QApplication>
@@ -198,10 +199,7 @@ struct NewsCase
     bool silenced;
 };
 
-void PrintTo(const NewsCase &c, std::ostream *out)
-{
-    *out << c.label;
-}
+GLIM_CASE_NAME(NewsCase, label);
 
 class NewsAnswerTest : public UpdateCheckTest, public ::testing::WithParamInterface<NewsCase>
 {
@@ -277,10 +275,7 @@ struct StatusCase
     bool available;
 };
 
-void PrintTo(const StatusCase &c, std::ostream *out)
-{
-    *out << c.status;
-}
+GLIM_CASE_NAME(StatusCase, status);
 
 class NewsStatusTest : public UpdateCheckTest, public ::testing::WithParamInterface<StatusCase>
 {
