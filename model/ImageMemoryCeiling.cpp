@@ -1,9 +1,8 @@
 #include "model/ImageMemoryCeiling.h"
 
-#include <unistd.h>
+#include "platform/PhysicalMemory.h"
 
 #include <atomic>
-#include <limits>
 
 namespace {
 
@@ -23,22 +22,11 @@ void ImageMemoryCeiling::set(std::size_t bytes)
 
 void ImageMemoryCeiling::followMachine()
 {
-    set(forPhysicalMemory(physicalMemory()));
+    set(forPhysicalMemory(platform::PhysicalMemory::bytes()));
 }
 
 std::size_t ImageMemoryCeiling::forPhysicalMemory(std::size_t physicalBytes)
 {
     const std::size_t share = physicalBytes / physicalMemoryShare;
     return share < floorBytes ? floorBytes : share;
-}
-
-std::size_t ImageMemoryCeiling::physicalMemory()
-{
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageBytes = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageBytes <= 0)
-        return 0;
-    if (std::size_t(pages) > std::numeric_limits<std::size_t>::max() / std::size_t(pageBytes))
-        return std::numeric_limits<std::size_t>::max();
-    return std::size_t(pages) * std::size_t(pageBytes);
 }

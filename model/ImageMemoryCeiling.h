@@ -27,11 +27,9 @@ public:
     static std::size_t bytes();
     /// Sets the ceiling to `bytes`; 0 puts `floorBytes` back.
     static void set(std::size_t bytes);
-    /// Sets the ceiling to forPhysicalMemory(physicalMemory()).
+    /// Sets the ceiling to forPhysicalMemory(platform::PhysicalMemory::bytes()).
     static void followMachine();
 
     /// A quarter of `physicalBytes`, never below `floorBytes` (0, unknown, gives `floorBytes`).
     static std::size_t forPhysicalMemory(std::size_t physicalBytes);
-    /// The machine's physical memory in bytes; 0 when the system does not tell.
-    static std::size_t physicalMemory();
 };

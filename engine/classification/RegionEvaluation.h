@@ -8,8 +8,13 @@ namespace classification {
 /// pixels. Labels that no 4-neighbour shares are dropped, boundary pixels join the region most
 /// frequent among their neighbours (or become -1 beside other boundary pixels), the regions grow
 /// into the -1 pixels (growIntoUnassigned), and the 4-connected components are renumbered
-/// 0 .. count - 1 in the raster order of their first pixel. So unassigned pixels never form one
-/// region that runs between the regions across the image, however fine the watershed labels are.
+/// 0 .. count - 1 in the raster order of their first pixel. Since the domain is one 4-connected
+/// rectangle, the growth reaches every -1 pixel as soon as one label is kept, that is as soon as
+/// two 4-neighbours inside the domain share a label of 1 or more; so unassigned pixels never run
+/// between regions, however fine the watershed labels are. Only where no label is kept (every
+/// pixel's label differs from those of its 4-neighbours inside the domain, or is 0) does no region
+/// reach them: then every pixel of the domain stays unassigned, and the whole domain becomes the
+/// one region 0.
 ///
 /// `labels` covers `domain` grown by at least one pixel; its elements outside the domain end as -1.
 /// `labelCount` bounds the labels inside the domain. Returns the region count. The shared-label

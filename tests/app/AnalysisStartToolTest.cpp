@@ -1,5 +1,6 @@
 #include "app/MainWindowFixture.h"
 
+#include "testsupport/CaseNames.h"
 #include "workspace/GmTool.h"
 #include "workspace/NoTool.h"
 
@@ -20,10 +21,7 @@ struct ToolCase
 };
 
 /// Names the case in test listings (the default prints raw bytes).
-void PrintTo(const ToolCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(ToolCase, name);
 
 class AnalysisStartTool : public MainWindowFixture, public ::testing::WithParamInterface<ToolCase>
 {

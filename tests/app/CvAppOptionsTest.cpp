@@ -2,6 +2,7 @@
 #include "app/ShellTestFolders.h"
 #include "model/GmColor.h"
 #include "model/NamedColors.h"
+#include "testsupport/CaseNames.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -42,9 +43,11 @@ TEST_F(CvAppOptionsTest, EmptyStoreGivesTheDefaultsAndOneRunWritesThem)
 
 struct SwitchCase
 {
+    const char *name;
     const char *stored;
     bool read;
 };
+GLIM_CASE_NAME(SwitchCase, name);
 
 class StoredSwitches : public CvAppOptionsTest, public ::testing::WithParamInterface<SwitchCase>
 {
@@ -62,11 +65,12 @@ TEST_P(StoredSwitches, ReadAsBoolOrFalse)
     EXPECT_EQ(options.useTabletPressure(), GetParam().read);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, StoredSwitches,
-                         ::testing::Values(SwitchCase {"true", true}, SwitchCase {"false", false},
-                                           SwitchCase {"TRUE", true}, SwitchCase {"1", true},
-                                           SwitchCase {"0", false}, SwitchCase {"abc", false},
-                                           SwitchCase {"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredSwitches,
+    ::testing::Values(SwitchCase {"true", "true", true}, SwitchCase {"false", "false", false},
+                      SwitchCase {"TRUE", "TRUE", true}, SwitchCase {"1", "1", true},
+                      SwitchCase {"0", "0", false}, SwitchCase {"abc", "abc", false},
+                      SwitchCase {"empty", "", false}));
 
 TEST_F(CvAppOptionsTest, AStoredColourReplacesTheDefault)
 {

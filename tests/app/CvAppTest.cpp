@@ -1,6 +1,7 @@
 #include "app/CvAppStandAlone.h"
 #include "app/ShellTestFolders.h"
 #include "model/ShellServices.h"
+#include "testsupport/CaseNames.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,10 +29,7 @@ struct HelpRootCase
 };
 
 /// The case's name stands for it in test names and messages.
-void PrintTo(const HelpRootCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+GLIM_CASE_NAME(HelpRootCase, name);
 
 class HelpRoots : public CvAppTest, public ::testing::WithParamInterface<HelpRootCase>
 {

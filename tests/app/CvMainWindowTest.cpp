@@ -7,6 +7,7 @@
 #include "model/GmStatusArray.h"
 #include "model/NyCmdSelect.h"
 #include "model/NymaskCommand.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/ModalDialogs.h"
 #include "workspace/GmSubWindow.h"
 #include "workspace/GmTool.h"
@@ -87,10 +88,7 @@ struct ModeCase
 };
 
 /// The case's name stands for it in test names and messages.
-void PrintTo(const ModeCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+GLIM_CASE_NAME(ModeCase, name);
 
 class LaunchModeMenus : public MainWindowFixture, public ::testing::WithParamInterface<ModeCase>
 {
@@ -166,10 +164,12 @@ QString toolForKey(const QKeySequence &key)
 
 struct KeyCase
 {
+    const char *name;
     const char *key;
     ImageView::ViewTab tab;
     const char *tool;
 };
+GLIM_CASE_NAME(KeyCase, name);
 
 class ToolKeys : public MainWindowFixture, public ::testing::WithParamInterface<KeyCase>
 {
@@ -187,23 +187,30 @@ TEST_P(ToolKeys, ReachTheToolOfTheCurrentTab)
 INSTANTIATE_TEST_SUITE_P(
     Table, ToolKeys,
     ::testing::Values(
-        KeyCase {"B", ImageView::Workspace, "Blend Exact Brush"},
-        KeyCase {"B", ImageView::Compose, "Choose Background"},
-        KeyCase {"B", ImageView::Effects, ""}, KeyCase {"S", ImageView::Workspace, ""},
-        KeyCase {"S", ImageView::Compose, "Set Image Size"},
-        KeyCase {"S", ImageView::Effects, "Apply Shadow"}, KeyCase {"S", ImageView::Final, ""},
-        KeyCase {"I", ImageView::Workspace, ""}, KeyCase {"I", ImageView::Compose, ""},
-        KeyCase {"I", ImageView::Effects, "Highlight Brush"},
-        KeyCase {"I", ImageView::Final, "Improve Foreground Quality"},
-        KeyCase {"P", ImageView::Workspace, "Pan"}, KeyCase {"P", ImageView::Compose, "Pan"},
-        KeyCase {"P", ImageView::Effects, "Pan"}, KeyCase {"P", ImageView::Final, ""},
-        KeyCase {"Z", ImageView::Workspace, "Zoom"}, KeyCase {"Z", ImageView::Effects, "Zoom"},
-        KeyCase {"Z", ImageView::Final, ""}, KeyCase {"H", ImageView::Effects, "Sharpen Image"},
-        KeyCase {"L", ImageView::Effects, "Import Logo"},
-        KeyCase {"Shift+D", ImageView::Workspace, "Delete Local Brush"},
-        KeyCase {"F", ImageView::Workspace, "Edge Finding Options"},
-        KeyCase {"O", ImageView::Workspace, "Edge Blending Options"},
-        KeyCase {"T", ImageView::Workspace, ""}));
+        KeyCase {"B in Workspace", "B", ImageView::Workspace, "Blend Exact Brush"},
+        KeyCase {"B in Compose", "B", ImageView::Compose, "Choose Background"},
+        KeyCase {"B in Effects", "B", ImageView::Effects, ""},
+        KeyCase {"S in Workspace", "S", ImageView::Workspace, ""},
+        KeyCase {"S in Compose", "S", ImageView::Compose, "Set Image Size"},
+        KeyCase {"S in Effects", "S", ImageView::Effects, "Apply Shadow"},
+        KeyCase {"S in Final", "S", ImageView::Final, ""},
+        KeyCase {"I in Workspace", "I", ImageView::Workspace, ""},
+        KeyCase {"I in Compose", "I", ImageView::Compose, ""},
+        KeyCase {"I in Effects", "I", ImageView::Effects, "Highlight Brush"},
+        KeyCase {"I in Final", "I", ImageView::Final, "Improve Foreground Quality"},
+        KeyCase {"P in Workspace", "P", ImageView::Workspace, "Pan"},
+        KeyCase {"P in Compose", "P", ImageView::Compose, "Pan"},
+        KeyCase {"P in Effects", "P", ImageView::Effects, "Pan"},
+        KeyCase {"P in Final", "P", ImageView::Final, ""},
+        KeyCase {"Z in Workspace", "Z", ImageView::Workspace, "Zoom"},
+        KeyCase {"Z in Effects", "Z", ImageView::Effects, "Zoom"},
+        KeyCase {"Z in Final", "Z", ImageView::Final, ""},
+        KeyCase {"H in Effects", "H", ImageView::Effects, "Sharpen Image"},
+        KeyCase {"L in Effects", "L", ImageView::Effects, "Import Logo"},
+        KeyCase {"Shift+D in Workspace", "Shift+D", ImageView::Workspace, "Delete Local Brush"},
+        KeyCase {"F in Workspace", "F", ImageView::Workspace, "Edge Finding Options"},
+        KeyCase {"O in Workspace", "O", ImageView::Workspace, "Edge Blending Options"},
+        KeyCase {"T in Workspace", "T", ImageView::Workspace, ""}));
 
 /// The tools of the palette per tab, in order.
 TEST_F(CvMainWindowTest, PaletteShowsEachTabsTools)
@@ -299,9 +306,11 @@ TEST_F(CvMainWindowTest, TabHidesPanelsAndShiftTabOnlyThePanels)
 
 struct EnablingCase
 {
+    const char *name;
     NyPixelStatus statuses;
     bool cleanAll, cleanKeep, cleanDelete, cleanBlend, cleanLast, autoFill, revert, saveApply;
 };
+GLIM_CASE_NAME(EnablingCase, name);
 
 class EnablingTable : public MainWindowFixture, public ::testing::WithParamInterface<EnablingCase>
 {
@@ -329,12 +338,14 @@ TEST_P(EnablingTable, FollowsTheStatusesPresent)
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, EnablingTable,
-    ::testing::Values(EnablingCase {0, false, false, false, false, false, false, false, false},
-                      EnablingCase {2, true, true, false, false, true, true, true, true},
-                      EnablingCase {4, true, false, true, false, true, true, true, true},
-                      EnablingCase {8, true, false, false, true, true, false, true, false},
-                      EnablingCase {6, true, true, true, false, true, false, true, true},
-                      EnablingCase {14, true, true, true, true, true, false, true, true}));
+    ::testing::Values(
+        EnablingCase {"no marks", 0, false, false, false, false, false, false, false, false},
+        EnablingCase {"keep", 2, true, true, false, false, true, true, true, true},
+        EnablingCase {"delete", 4, true, false, true, false, true, true, true, true},
+        EnablingCase {"blend", 8, true, false, false, true, true, false, true, false},
+        EnablingCase {"keep and delete", 6, true, true, true, false, true, false, true, true},
+        EnablingCase {"keep, delete and blend", 14, true, true, true, true, true, false, true,
+                      true}));
 
 TEST_F(CvMainWindowTest, UndoCountsKeepAllOnesAndRedoIgnoresTheQueue)
 {

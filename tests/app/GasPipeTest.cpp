@@ -1,4 +1,5 @@
 #include "app/GasPipe.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/WarningCapture.h"
 
 #include <QDir>
@@ -151,6 +152,7 @@ struct RefusalCase
     std::function<QByteArray()> content;
     const char *reason; // in the logged line
 };
+GLIM_CASE_NAME(RefusalCase, name);
 
 class ControlFileRefusals : public GasPipeTest, public ::testing::WithParamInterface<RefusalCase>
 {

@@ -1,6 +1,7 @@
 #include "app/HttpRequest.h"
 
 #include "app/NetworkTestFixture.h"
+#include "testsupport/CaseNames.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -97,10 +98,7 @@ struct CacheCase
     QString cachedAfter;
 };
 
-void PrintTo(const CacheCase &c, std::ostream *out)
-{
-    *out << c.label;
-}
+GLIM_CASE_NAME(CacheCase, label);
 
 class HttpRequestCacheTest : public HttpRequestTest, public ::testing::WithParamInterface<CacheCase>
 {
@@ -207,10 +205,7 @@ struct FailureCase
     int status; // 0: no status emitted
 };
 
-void PrintTo(const FailureCase &c, std::ostream *out)
-{
-    *out << c.label;
-}
+GLIM_CASE_NAME(FailureCase, label);
 
 class HttpRequestFailureTest : public HttpRequestTest,
                                public ::testing::WithParamInterface<FailureCase>
@@ -312,10 +307,7 @@ struct OrderCase
     bool refused;
 };
 
-void PrintTo(const OrderCase &c, std::ostream *out)
-{
-    *out << c.label;
-}
+GLIM_CASE_NAME(OrderCase, label);
 
 class HttpRequestOrderTest : public HttpRequestTest, public ::testing::WithParamInterface<OrderCase>
 {

@@ -3,6 +3,7 @@
 #include "app/FileHandler.h"
 #include "model/CvSourceImage.h"
 #include "model/NyCmdSelect.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/ModalDialogs.h"
 #include "workspace/CvWorkspace.h"
 #include "workspace/GmZoomWidget.h"
@@ -28,10 +29,7 @@ struct ReplaceCase
 };
 
 /// Names the case in test listings (the default prints raw bytes).
-void PrintTo(const ReplaceCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(ReplaceCase, name);
 
 class ReplacingUnsavedMarks : public MainWindowFixture,
                               public ::testing::WithParamInterface<ReplaceCase>

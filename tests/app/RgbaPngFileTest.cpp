@@ -1,5 +1,6 @@
 #include "app/RgbaPngFile.h"
 #include "app/PngBuilder.h"
+#include "testsupport/CaseNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,10 +49,7 @@ struct KindCase
 };
 
 /// The case's name stands for it in test names and messages.
-void PrintTo(const KindCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+GLIM_CASE_NAME(KindCase, name);
 
 class AcceptedKinds : public RgbaPngFileTest, public ::testing::WithParamInterface<KindCase>
 {

@@ -5,6 +5,7 @@
 #include "model/NyCmdGenerateMask.h"
 #include "model/NyCmdSelect.h"
 #include "model/NymaskThread.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/ModalDialogs.h"
 
 #include <QMessageBox>
@@ -66,10 +67,7 @@ struct CloseCase
 };
 
 /// Names the case in test listings (the default prints raw bytes).
-void PrintTo(const CloseCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(CloseCase, name);
 
 class ControlFileClose : public SaveAndApplyTest, public ::testing::WithParamInterface<CloseCase>
 {
@@ -91,9 +89,10 @@ TEST_P(ControlFileClose, OnlyExitAsksAboutTheMarks)
     EXPECT_EQ(app->closeStatus(), GetParam().closeStatus);
     const QStringList questions = dialogs.boxTexts();
     ASSERT_EQ(questions.size(), GetParam().asks ? 1 : 0) << questions.join('|').toStdString();
-    if (GetParam().asks)
+    if (GetParam().asks) {
         EXPECT_TRUE(questions.first().startsWith("You have made unsaved changes"))
             << questions.first().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,10 +110,7 @@ struct CutoutCase
 };
 
 /// Names the case in test listings (the default prints raw bytes).
-void PrintTo(const CutoutCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(CutoutCase, name);
 
 class SaveAndApplyCutout : public SaveAndApplyTest, public ::testing::WithParamInterface<CutoutCase>
 {

@@ -2,6 +2,8 @@
 #include "app/PngBuilder.h"
 #include "app/ProcessRun.h"
 #include "model/ImageMemoryCeiling.h"
+#include "platform/PhysicalMemory.h"
+#include "testsupport/CaseNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +20,11 @@ const QString program = QStringLiteral(GLIM_APP_EXECUTABLE);
 
 struct ModeCase
 {
+    const char *name;
     std::vector<const char *> arguments; // after the program name
     int mode;
 };
+GLIM_CASE_NAME(ModeCase, name);
 
 class LaunchModes : public ::testing::TestWithParam<ModeCase>
 {
@@ -35,15 +39,19 @@ TEST_P(LaunchModes, AreChosenFromTheExactCommandLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LaunchModes,
-    ::testing::Values(ModeCase {{}, 0}, ModeCase {{"photo.jpg"}, 0},
-                      ModeCase {{"photo.jpg", "other.jpg"}, 0}, ModeCase {{"--xmlgp", "c.xml"}, 3},
-                      ModeCase {{"--xmlgp"}, 0}, ModeCase {{"--xmlgp", "a", "b"}, 0},
-                      ModeCase {{"--XMLGP", "c.xml"}, 0}, ModeCase {{"--xmlgp ", "c.xml"}, 0},
-                      ModeCase {{"--gp", "1", "2", "3", "4", "5", "6", "7"}, 2},
-                      ModeCase {{"--gp", "1", "2", "3", "4", "5", "6"}, 0},
-                      ModeCase {{"--gp", "1", "2", "3", "4", "5", "6", "7", "8"}, 0},
-                      ModeCase {{"--Gp", "1", "2", "3", "4", "5", "6", "7"}, 0},
-                      ModeCase {{"--gp", "c.xml"}, 0}));
+    ::testing::Values(
+        ModeCase {"no arguments", {}, 0}, ModeCase {"photo.jpg", {"photo.jpg"}, 0},
+        ModeCase {"photo.jpg other.jpg", {"photo.jpg", "other.jpg"}, 0},
+        ModeCase {"--xmlgp c.xml", {"--xmlgp", "c.xml"}, 3},
+        ModeCase {"--xmlgp alone", {"--xmlgp"}, 0},
+        ModeCase {"--xmlgp a b", {"--xmlgp", "a", "b"}, 0},
+        ModeCase {"--XMLGP c.xml", {"--XMLGP", "c.xml"}, 0},
+        ModeCase {"--xmlgp with a trailing space, c.xml", {"--xmlgp ", "c.xml"}, 0},
+        ModeCase {"--gp and 7 numbers", {"--gp", "1", "2", "3", "4", "5", "6", "7"}, 2},
+        ModeCase {"--gp and 6 numbers", {"--gp", "1", "2", "3", "4", "5", "6"}, 0},
+        ModeCase {"--gp and 8 numbers", {"--gp", "1", "2", "3", "4", "5", "6", "7", "8"}, 0},
+        ModeCase {"--Gp and 7 numbers", {"--Gp", "1", "2", "3", "4", "5", "6", "7"}, 0},
+        ModeCase {"--gp c.xml", {"--gp", "c.xml"}, 0}));
 
 struct FailureCase
 {
@@ -54,10 +62,7 @@ struct FailureCase
 };
 
 /// The case's name stands for it in test names and messages.
-void PrintTo(const FailureCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+GLIM_CASE_NAME(FailureCase, name);
 
 class InjectedFailures : public ::testing::TestWithParam<FailureCase>
 {
@@ -118,7 +123,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 TEST(StartUpTest, TheImageMemoryCeilingFollowsTheMachine)
 {
     const std::size_t ceiling
-        = ImageMemoryCeiling::forPhysicalMemory(ImageMemoryCeiling::physicalMemory());
+        = ImageMemoryCeiling::forPhysicalMemory(platform::PhysicalMemory::bytes());
     ProcessRun run;
     EXPECT_EQ(run.run(driver, run.settingsOptions() + QStringList {"--no-window", "--"}), 0);
     EXPECT_TRUE(run.output.contains(QStringLiteral("imageMemoryCeiling=%1 launchBufferCeiling=%2")

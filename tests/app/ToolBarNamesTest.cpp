@@ -25,8 +25,9 @@ TEST_F(ToolBarNamesTest, EveryToolBarIsNamedSoTheWindowStateSavesWithoutComplain
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(palette->objectName(), QString("ToolBar:Palette"));
     for (const QToolBar *bar : window->findChildren<QToolBar *>()) {
-        if (bar->parentWidget() == window)
+        if (bar->parentWidget() == window) {
             EXPECT_FALSE(bar->objectName().isEmpty()) << bar->windowTitle().toStdString();
+        }
     }
 
     warnings.clear();

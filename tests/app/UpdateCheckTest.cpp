@@ -4,6 +4,7 @@
 #include "app/ProductInfo.h"
 #include "app/VendorInfo.h"
 #include "app/WebBrowser.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/ModalDialogs.h"
 
 #include <QApplication>
@@ -132,8 +133,16 @@ TEST_F(UpdateCheckTest, OutOfDateDownloadNowOpensTheDownloadPageAndClosesTheWind
     EXPECT_FALSE(silencedUntil("Update").isValid());
 }
 
+/// A way of not downloading: the button pressed, or Escape.
+struct DeclineCase
+{
+    const char *name;
+    QString answer;
+};
+GLIM_CASE_NAME(DeclineCase, name);
+
 /// Every way of not downloading silences the update request for a day.
-class UpdateDeclineTest : public UpdateCheckTest, public ::testing::WithParamInterface<QString>
+class UpdateDeclineTest : public UpdateCheckTest, public ::testing::WithParamInterface<DeclineCase>
 {
 };
 
@@ -141,7 +150,7 @@ TEST_P(UpdateDeclineTest, SilencesTheUpdateForADay)
 {
     m_server.setRoute(UpdatePath, page(200, "OK", "notuptodate"));
     ModalDialogs answerer;
-    answerBoxes(answerer, {GetParam()});
+    answerBoxes(answerer, {GetParam().answer});
 
     fetch(m_app->updateRequest());
 
@@ -160,10 +169,12 @@ TEST_P(UpdateDeclineTest, SilencesTheUpdateForADay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, UpdateDeclineTest,
-                         ::testing::Values(QStringLiteral("Remind Me Later"), Escape),
-                         [](const ::testing::TestParamInfo<QString> &info) {
-                             return info.param == Escape ? std::string("Escape")
-                                                         : std::string("RemindMeLater");
+                         ::testing::Values(DeclineCase {"Remind Me Later",
+                                                        QStringLiteral("Remind Me Later")},
+                                           DeclineCase {"Escape", Escape}),
+                         [](const ::testing::TestParamInfo<DeclineCase> &info) {
+                             return info.param.answer == Escape ? std::string("Escape")
+                                                                : std::string("RemindMeLater");
                          });
 
 TEST_F(UpdateCheckTest, CurrentVersionShowsNothing)
@@ -198,10 +209,7 @@ struct NewsCase
     bool silenced;
 };
 
-void PrintTo(const NewsCase &c, std::ostream *out)
-{
-    *out << c.label;
-}
+GLIM_CASE_NAME(NewsCase, label);
 
 class NewsAnswerTest : public UpdateCheckTest, public ::testing::WithParamInterface<NewsCase>
 {
@@ -277,10 +285,7 @@ struct StatusCase
     bool available;
 };
 
-void PrintTo(const StatusCase &c, std::ostream *out)
-{
-    *out << c.status;
-}
+GLIM_CASE_NAME(StatusCase, status);
 
 class NewsStatusTest : public UpdateCheckTest, public ::testing::WithParamInterface<StatusCase>
 {

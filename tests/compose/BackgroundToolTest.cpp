@@ -7,6 +7,7 @@
 #include "compose/GlimWidget.h"
 #include "compose/HoverItem.h"
 #include "compose/ImageLibraryChooserDialog.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/ModalDialogs.h"
 #include "workspace/ModelImage.h"
 #include "workspace/ToolPaletteButton.h"
@@ -207,10 +208,7 @@ struct VisibilityCase
     QStringList controls;
 };
 
-void PrintTo(const VisibilityCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+GLIM_CASE_NAME(VisibilityCase, name);
 
 class BackgroundVisibilityTest : public BackgroundToolTest,
                                  public ::testing::WithParamInterface<VisibilityCase>

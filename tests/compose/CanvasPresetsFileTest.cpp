@@ -1,5 +1,7 @@
 #include "compose/CanvasPresetsFile.h"
 
+#include "testsupport/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -56,14 +58,22 @@ TEST_F(CanvasPresetsFileTest, UnreadableFileGivesNothing)
     EXPECT_TRUE(CanvasPresetsFile::read(path()).isEmpty());
 }
 
+/// A presets file that must give no entries.
+struct HostileCase
+{
+    const char *name;
+    QByteArray content;
+};
+GLIM_CASE_NAME(HostileCase, name);
+
 class HostilePresetsTest : public CanvasPresetsFileTest,
-                           public ::testing::WithParamInterface<QByteArray>
+                           public ::testing::WithParamInterface<HostileCase>
 {
 };
 
 TEST_P(HostilePresetsTest, GivesNoEntriesAndNeverCrashes)
 {
-    EXPECT_TRUE(readText(GetParam()).isEmpty());
+    EXPECT_TRUE(readText(GetParam().content).isEmpty());
 }
 
 constexpr int kNesting = 2000;
@@ -87,13 +97,22 @@ QByteArray entityBomb()
 INSTANTIATE_TEST_SUITE_P(
     Files, HostilePresetsTest,
     ::testing::Values(
-        QByteArray(), QByteArray("not xml at all"), QByteArray("\x00\x01\x02\xff\xfe", 5),
-        QByteArray("<CanvasSizes><CanvasSize name=\"A\" maxEdge=\"1\" maxFS=\"1\">"),
-        QByteArray("<a><CanvasSize name=\"A\" maxEdge=\"1\" maxFS=\"1\"/></b>"),
-        QByteArray("<a><CanvasSize name=\"A\" name=\"B\" maxEdge=\"1\" maxFS=\"1\"/></a>"),
-        QByteArray("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                   "<r><CanvasSize name=\"&x;\" maxEdge=\"1\" maxFS=\"1\"/></r>"),
-        QByteArray("<a><CanvasSize name=\"A\" maxEdge=\"1\" maxFS=\"1\"/></a><second/>"),
-        entityBomb(), deeplyNested()));
+        HostileCase {"empty", QByteArray()}, HostileCase {"not XML", QByteArray("not xml at all")},
+        HostileCase {"binary", QByteArray("\x00\x01\x02\xff\xfe", 5)},
+        HostileCase {"unclosed",
+                     QByteArray("<CanvasSizes><CanvasSize name=\"A\" maxEdge=\"1\" maxFS=\"1\">")},
+        HostileCase {"mismatched end tag",
+                     QByteArray("<a><CanvasSize name=\"A\" maxEdge=\"1\" maxFS=\"1\"/></b>")},
+        HostileCase {
+            "duplicate attribute",
+            QByteArray("<a><CanvasSize name=\"A\" name=\"B\" maxEdge=\"1\" maxFS=\"1\"/></a>")},
+        HostileCase {"external entity",
+                     QByteArray("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                "<r><CanvasSize name=\"&x;\" maxEdge=\"1\" maxFS=\"1\"/></r>")},
+        HostileCase {
+            "second root element",
+            QByteArray("<a><CanvasSize name=\"A\" maxEdge=\"1\" maxFS=\"1\"/></a><second/>")},
+        HostileCase {"entity expansion", entityBomb()},
+        HostileCase {"deeply nested", deeplyNested()}));
 
 } // namespace

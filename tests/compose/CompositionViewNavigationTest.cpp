@@ -4,6 +4,7 @@
 
 #include "compose/ComposeFixtures.h"
 #include "compose/CompositionWindow.h"
+#include "testsupport/CaseNames.h"
 #include "workspace/ModelImage.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +61,7 @@ struct PanCase
 };
 
 /// Names the case in test listings (the default prints raw bytes).
-void PrintTo(const PanCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(PanCase, name);
 
 class PanDirection : public CompositionViewNavigationTest,
                      public ::testing::WithParamInterface<PanCase>

@@ -3,6 +3,7 @@
 #include "compose/CanvasItemFixtures.h"
 #include "compose/ComposeFixtures.h"
 #include "compose/GlimImageObject.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -100,10 +101,12 @@ TEST_F(CutOutObjectTest, FirstCanvasAfterThePictureFitsItIntoNinetyPercent)
 
 struct ResizeCase
 {
+    const char *name;
     QSizeF newCanvas;
     double scaleFactor;
     QPointF newCentre;
 };
+GLIM_CASE_NAME(ResizeCase, name);
 
 class CanvasResizeTest : public CutOutObjectTest, public ::testing::WithParamInterface<ResizeCase>
 {
@@ -124,11 +127,12 @@ TEST_P(CanvasResizeTest, CutOutKeepsItsPlaceAndRelativeSize)
     EXPECT_NEAR(item_->pos().y(), GetParam().newCentre.y(), kTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Canvases, CanvasResizeTest,
-                         ::testing::Values(ResizeCase {QSizeF(800, 600), 2.0, QPointF(100, -40)},
-                                           ResizeCase {QSizeF(800, 300), std::sqrt(2.0),
-                                                       QPointF(100, -20)},
-                                           ResizeCase {QSizeF(200, 150), 0.5, QPointF(25, -10)}));
+INSTANTIATE_TEST_SUITE_P(
+    Canvases, CanvasResizeTest,
+    ::testing::Values(ResizeCase {"canvas 800x600", QSizeF(800, 600), 2.0, QPointF(100, -40)},
+                      ResizeCase {"canvas 800x300", QSizeF(800, 300), std::sqrt(2.0),
+                                  QPointF(100, -20)},
+                      ResizeCase {"canvas 200x150", QSizeF(200, 150), 0.5, QPointF(25, -10)}));
 
 TEST_F(CutOutObjectTest, GeneratedImageIsTheItemAsShownWithItsCornerAsOffset)
 {

@@ -3,6 +3,7 @@
 #include "compose/CanvasItemFixtures.h"
 #include "compose/ComposeFixtures.h"
 #include "compose/Handle.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -156,9 +157,11 @@ TEST_F(GlimImageObjectTest, ScaleHandleWithShiftScalesEachDirectionOnItsOwn)
 
 struct SnapCase
 {
+    const char *name;
     QPointF mouse; ///< relative to the picture centre
     qreal angle;
 };
+GLIM_CASE_NAME(SnapCase, name);
 
 class RotateSnapTest : public GlimImageObjectTest, public ::testing::WithParamInterface<SnapCase>
 {
@@ -179,10 +182,10 @@ TEST_P(RotateSnapTest, ShiftPutsTheTopRightCornerInTheMousesQuadrant)
 }
 
 INSTANTIATE_TEST_SUITE_P(Quadrants, RotateSnapTest,
-                         ::testing::Values(SnapCase {QPointF(100, -50), 0},
-                                           SnapCase {QPointF(100, 50), 90},
-                                           SnapCase {QPointF(-100, 50), 180},
-                                           SnapCase {QPointF(-100, -50), -90}));
+                         ::testing::Values(SnapCase {"mouse above right", QPointF(100, -50), 0},
+                                           SnapCase {"mouse below right", QPointF(100, 50), 90},
+                                           SnapCase {"mouse below left", QPointF(-100, 50), 180},
+                                           SnapCase {"mouse above left", QPointF(-100, -50), -90}));
 
 TEST_F(GlimImageObjectTest, RotateHandleKeepsTheTopRightCornerOnTheMouseAllTheWayRound)
 {

@@ -1,5 +1,7 @@
 #include "compose/HighlightPainter.h"
 
+#include "testsupport/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -30,10 +32,12 @@ TEST(HighlightPainterTest, DabTruncatesTowardZeroLeftOfTheOrigin)
 
 struct GreyCase
 {
+    const char *name;
     int grey;
     int intensity;
     int centre; ///< grey + (255 - grey) x intensity / 255
 };
+GLIM_CASE_NAME(GreyCase, name);
 
 class DabOnGreyTest : public ::testing::TestWithParam<GreyCase>
 {
@@ -57,8 +61,10 @@ TEST_P(DabOnGreyTest, RaisesGreyTowardWhiteByTheIntensityAtTheCentreAndNothingAt
 }
 
 INSTANTIATE_TEST_SUITE_P(Greys, DabOnGreyTest,
-                         ::testing::Values(GreyCase {0, 45, 45}, GreyCase {0, 80, 80},
-                                           GreyCase {100, 45, 127}, GreyCase {255, 80, 255}));
+                         ::testing::Values(GreyCase {"grey 0, intensity 45", 0, 45, 45},
+                                           GreyCase {"grey 0, intensity 80", 0, 80, 80},
+                                           GreyCase {"grey 100, intensity 45", 100, 45, 127},
+                                           GreyCase {"grey 255, intensity 80", 255, 80, 255}));
 
 /// A cut-out with varied colours and alpha, and a highlight layer of another colour with every
 /// alpha 0.

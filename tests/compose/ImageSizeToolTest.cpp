@@ -3,6 +3,7 @@
 #include "compose/ComposeFixtures.h"
 #include "compose/CompositionWindow.h"
 #include "compose/GlimWidget.h"
+#include "testsupport/CaseNames.h"
 #include "workspace/Pictures.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,7 @@ struct ShapeCase
     int heightMaximum;
     bool solidChain;
 };
+GLIM_CASE_NAME(ShapeCase, shape);
 
 class ImageSizeShapeTest : public ImageSizeToolTest, public ::testing::WithParamInterface<ShapeCase>
 {

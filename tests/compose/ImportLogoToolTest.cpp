@@ -3,6 +3,7 @@
 #include "ComposeFixtures.h"
 #include "EffectsFixtures.h"
 #include "compose/GlimImageObject.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/ModalDialogs.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +71,11 @@ protected:
 
 struct CapCase
 {
+    const char *name;
     QSize file;
     QSize loaded;
 };
+GLIM_CASE_NAME(CapCase, name);
 
 class LogoCapTest : public ImportLogoToolTest, public ::testing::WithParamInterface<CapCase>
 {
@@ -87,10 +90,10 @@ TEST_P(LogoCapTest, LongerSideIsCappedAt200)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LogoCapTest,
-                         ::testing::Values(CapCase {{1000, 400}, {200, 80}},
-                                           CapCase {{300, 300}, {200, 200}},
-                                           CapCase {{150, 50}, {150, 50}},
-                                           CapCase {{100, 400}, {50, 200}}));
+                         ::testing::Values(CapCase {"1000x400", {1000, 400}, {200, 80}},
+                                           CapCase {"300x300", {300, 300}, {200, 200}},
+                                           CapCase {"150x50", {150, 50}, {150, 50}},
+                                           CapCase {"100x400", {100, 400}, {50, 200}}));
 
 TEST_F(ImportLogoToolTest, NewLogoFitsIntoThirtyPercentOfTheCanvasAtItsCentre)
 {

@@ -1,6 +1,7 @@
 #include "compose/ProcessorFinalImage.h"
 
 #include "compose/ComposeFixtures.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,12 @@ bool colourNear(QRgb pixel, QRgb expected, int tolerance)
 
 struct CanvasCase
 {
+    const char *name;
     qreal width;
     qreal height;
     QSize expected; ///< qRound: halves away from zero
 };
+GLIM_CASE_NAME(CanvasCase, name);
 
 class FinalCanvasSizeTest : public ::testing::TestWithParam<CanvasCase>
 {
@@ -81,10 +84,11 @@ TEST_P(FinalCanvasSizeTest, PictureHasTheRoundedCanvasSize)
     EXPECT_EQ(run.image.size(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fractions, FinalCanvasSizeTest,
-                         ::testing::Values(CanvasCase {400.5, 300.5, QSize(401, 301)},
-                                           CanvasCase {399.4, 299.6, QSize(399, 300)},
-                                           CanvasCase {1.0, 0.5, QSize(1, 1)}));
+INSTANTIATE_TEST_SUITE_P(
+    Fractions, FinalCanvasSizeTest,
+    ::testing::Values(CanvasCase {"400.5x300.5", 400.5, 300.5, QSize(401, 301)},
+                      CanvasCase {"399.4x299.6", 399.4, 299.6, QSize(399, 300)},
+                      CanvasCase {"1x0.5", 1.0, 0.5, QSize(1, 1)}));
 
 TEST(ProcessorFinalImageTest, UncoveredCanvasKeepsTheFillValue)
 {

@@ -2,6 +2,7 @@
 
 #include "ComposeFixtures.h"
 #include "EffectsFixtures.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,7 @@ struct DirectionCase
 };
 
 /// Names the case in test listings (the default prints raw bytes).
-void PrintTo(const DirectionCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(DirectionCase, name);
 
 class StandingShadowDirection : public ::testing::TestWithParam<DirectionCase>
 {

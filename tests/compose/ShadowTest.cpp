@@ -2,6 +2,7 @@
 
 #include "ComposeFixtures.h"
 #include "EffectsFixtures.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -127,9 +128,11 @@ TEST_F(ShadowTest, RadiusOneOpaqueInteriorIsFullyShaded)
 
 struct TintCase
 {
+    const char *name;
     double intensity;
     int alpha;
 };
+GLIM_CASE_NAME(TintCase, name);
 
 class ShadowTintTest : public ShadowTest, public ::testing::WithParamInterface<TintCase>
 {
@@ -146,8 +149,9 @@ TEST_P(ShadowTintTest, IntensityScalesTheOpaqueAlpha)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tints, ShadowTintTest,
-                         ::testing::Values(TintCase {0.0, 40}, TintCase {1.0, 240},
-                                           TintCase {0.5, 140}));
+                         ::testing::Values(TintCase {"intensity 0", 0.0, 40},
+                                           TintCase {"intensity 1", 1.0, 240},
+                                           TintCase {"intensity 0.5", 0.5, 140}));
 
 TEST_F(ShadowTest, FlatOffsetMovesAtMostATenthOfTheImage)
 {

@@ -1,6 +1,7 @@
 #include "model/ImageMemoryCeiling.h"
 #include "model/CvSourceImage.h"
 #include "model/DeepImageReader.h"
+#include "platform/PhysicalMemory.h"
 #include "tests/model/ImageFiles.h"
 #include "testsupport/ShellServicesStub.h"
 #include "testsupport/WarningCapture.h"
@@ -73,10 +74,14 @@ TEST(ImageMemoryCeiling, FollowsThisMachineOnceSet)
 {
     CeilingForTest restore(0);
     EXPECT_EQ(ImageMemoryCeiling::bytes(), ImageMemoryCeiling::floorBytes);
-    EXPECT_GT(ImageMemoryCeiling::physicalMemory(), std::size_t(0));
+    platform::PhysicalMemory::setOverride(32 * gibibyte);
+    ImageMemoryCeiling::followMachine();
+    const std::size_t forced = ImageMemoryCeiling::bytes();
+    platform::PhysicalMemory::setOverride(0);
+    EXPECT_EQ(forced, 8 * gibibyte);
     ImageMemoryCeiling::followMachine();
     EXPECT_EQ(ImageMemoryCeiling::bytes(),
-              ImageMemoryCeiling::forPhysicalMemory(ImageMemoryCeiling::physicalMemory()));
+              ImageMemoryCeiling::forPhysicalMemory(platform::PhysicalMemory::bytes()));
 }
 
 // A 16-bit picture the direct readers take at one ceiling and leave to the toolkit reader at a

@@ -1,6 +1,7 @@
 #include "model/ImageRectF.h"
 #include "model/ImagePointF.h"
 #include "model/Rounding.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,7 @@ struct RectCase
     ImageRectF expected;
 };
 
-void PrintTo(const RectCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+GLIM_CASE_NAME(RectCase, name);
 
 class ImageRectFOperation : public ::testing::TestWithParam<RectCase>
 {

@@ -1,5 +1,8 @@
 #include "tests/model/JpegBuilder.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace exiftest {
 
 JpegBuilder &JpegBuilder::startOfImage()
@@ -22,8 +25,12 @@ JpegBuilder &JpegBuilder::jfif()
 
 JpegBuilder &JpegBuilder::exif(const TiffBlockBuilder &block)
 {
-    std::vector<std::uint8_t> contents = {'E', 'x', 'i', 'f', 0, 0};
-    contents.insert(contents.end(), block.bytes().begin(), block.bytes().end());
+    // Sized once and filled in place: the identifier, then the TIFF area.
+    const std::uint8_t identifier[] = {'E', 'x', 'i', 'f', 0, 0};
+    std::vector<std::uint8_t> contents(sizeof identifier + block.bytes().size());
+    const auto tiffStart
+        = std::copy(std::begin(identifier), std::end(identifier), contents.begin());
+    std::copy(block.bytes().begin(), block.bytes().end(), tiffStart);
     return section(0xE1, contents);
 }
 

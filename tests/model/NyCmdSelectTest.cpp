@@ -4,6 +4,7 @@
 #include "model/GmStatusArray.h"
 #include "model/NyCmdSelect.h"
 #include "model/NyCmdUndo.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QSignalSpy>
@@ -76,10 +77,7 @@ struct StrokeOverMarks
     bool blendMarking;
 };
 
-void PrintTo(const StrokeOverMarks &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(StrokeOverMarks, name);
 
 class StrokeOverMarksTest : public ModelSessionTest,
                             public ::testing::WithParamInterface<StrokeOverMarks>

@@ -30,6 +30,11 @@ const char *nameOf(Processor p)
     return "?";
 }
 
+void PrintTo(Processor p, std::ostream *out)
+{
+    *out << nameOf(p);
+}
+
 const char *nameOf(QImage::Format format)
 {
     switch (format) {

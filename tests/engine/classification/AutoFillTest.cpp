@@ -3,6 +3,7 @@
 #include "engine/classification/AutoFill.h"
 #include "engine/interface/SessionState.h"
 #include "engine/interface/UndoStack.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -108,10 +109,7 @@ struct FillCase
     Drawing after;
 };
 
-void PrintTo(const FillCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
+GLIM_CASE_NAME(FillCase, what);
 
 class AutoFillTable : public ::testing::TestWithParam<FillCase>
 {

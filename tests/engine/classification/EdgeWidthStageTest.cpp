@@ -2,6 +2,7 @@
 #include "engine/classification/GradientStage.h"
 
 #include "engine/classification/GradientFixtures.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ constexpr int kNoValley = Seg::Hill::kNoValley;
 
 struct BoundsCase
 {
+    const char *name;
     int edge;
     int overlap;
     int resolution;
@@ -43,6 +45,7 @@ struct BoundsCase
     double upper;
     double divisor;
 };
+GLIM_CASE_NAME(BoundsCase, name);
 
 class EdgeWidthBounds : public ::testing::TestWithParam<BoundsCase>
 {
@@ -64,14 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, EdgeWidthBounds,
     ::testing::Values(
         // w = 24: L = 49152, U = min(6266880, 196608), K = ceil(24576 / 145.54) = 169.
-        BoundsCase {2, 1, 8, 24.0, 49152.0, 196608.0, 169.0},
+        BoundsCase {"edge 2, overlap 1, resolution 8", 2, 1, 8, 24.0, 49152.0, 196608.0, 169.0},
         // w = 3: K = ceil(3072 / 145.54) = ceil(21.11) = 22.
-        BoundsCase {3, 0, 3, 3.0, 9216.0, 36864.0, 22.0},
+        BoundsCase {"edge 3, overlap 0, resolution 3", 3, 0, 3, 3.0, 9216.0, 36864.0, 22.0},
         // Above 63.75 pixels the upper bound is 255 pixels.
-        BoundsCase {100, 0, 1, 1.0, 102400.0, 261120.0, 8.0},
+        BoundsCase {"edge 100, overlap 0, resolution 1", 100, 0, 1, 1.0, 102400.0, 261120.0, 8.0},
         // Above 255 pixels the lower bound meets the upper one.
-        BoundsCase {300, 0, 1, 1.0, 261120.0, 261120.0, 8.0},
-        BoundsCase {0, 2, 5, 25.0, 0.0, 0.0, 176.0}));
+        BoundsCase {"edge 300, overlap 0, resolution 1", 300, 0, 1, 1.0, 261120.0, 261120.0, 8.0},
+        BoundsCase {"edge 0, overlap 2, resolution 5", 0, 2, 5, 25.0, 0.0, 0.0, 176.0}));
 
 TEST(EdgeWidthBounds, StayDefinedWhereIntProductsWouldOverflow)
 {
@@ -110,10 +113,7 @@ struct CellCase
     double value;
 };
 
-void PrintTo(const CellCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(CellCase, name);
 
 class EdgeWidthCells : public ::testing::TestWithParam<CellCase>
 {

@@ -8,6 +8,7 @@
 #include "platform/ProcessorCount.h"
 
 #include "engine/TestImages.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -203,10 +204,12 @@ TEST(GlobalClassification, CoarserLevelsKeepEveryPixelAndNeverGainCells)
 
 struct PairCase
 {
+    const char *name;
     unsigned first;
     unsigned second;
     int classes;
 };
+GLIM_CASE_NAME(PairCase, name);
 
 class TwoAdjacentCells : public ::testing::TestWithParam<PairCase>
 {
@@ -227,10 +230,14 @@ TEST_P(TwoAdjacentCells, JoinWhenTheSmallerHoldsAtMostHalf)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, TwoAdjacentCells,
-                         ::testing::Values(PairCase {100, 50, 1}, PairCase {100, 51, 2},
-                                           PairCase {50, 100, 1}, PairCase {51, 100, 2},
-                                           PairCase {3, 1, 1}, PairCase {3, 2, 2},
-                                           PairCase {2, 1, 1}, PairCase {7, 7, 2}));
+                         ::testing::Values(PairCase {"100 beside 50: one class", 100, 50, 1},
+                                           PairCase {"100 beside 51: two classes", 100, 51, 2},
+                                           PairCase {"50 beside 100: one class", 50, 100, 1},
+                                           PairCase {"51 beside 100: two classes", 51, 100, 2},
+                                           PairCase {"3 beside 1: one class", 3, 1, 1},
+                                           PairCase {"3 beside 2: two classes", 3, 2, 2},
+                                           PairCase {"2 beside 1: one class", 2, 1, 1},
+                                           PairCase {"7 beside 7: two classes", 7, 7, 2}));
 
 TEST(GlobalClassification, SecondClassifyReturnsAtOnce)
 {

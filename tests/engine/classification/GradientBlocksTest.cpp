@@ -1,6 +1,7 @@
 #include "engine/classification/GradientBlocks.h"
 
 #include "engine/classification/GradientFixtures.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,12 @@ std::vector<GradientBlocks::Block> allBlocks(GradientBlocks &blocks)
 
 struct RegionCase
 {
+    const char *name;
     Index2 lower;
     Index2 upper;
     std::vector<int> blockRows; ///< the first row of every block, then the last block's end row
 };
+GLIM_CASE_NAME(RegionCase, name);
 
 class GradientBlockRegions : public ::testing::TestWithParam<RegionCase>
 {
@@ -65,14 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
     Heights, GradientBlockRegions,
     ::testing::Values(
         // One row: one empty block, the row is only ever the lower pixel of a 2 x 2 block.
-        RegionCase {Index2(0, 0), Index2(0, 9), {0, 0}},
-        RegionCase {Index2(0, 0), Index2(1, 9), {0, 1}},
-        RegionCase {Index2(0, 0), Index2(63, 9), {0, 63}},
+        RegionCase {"rows 0 to 0", Index2(0, 0), Index2(0, 9), {0, 0}},
+        RegionCase {"rows 0 to 1", Index2(0, 0), Index2(1, 9), {0, 1}},
+        RegionCase {"rows 0 to 63", Index2(0, 0), Index2(63, 9), {0, 63}},
         // The region's last row starts a block of no rows.
-        RegionCase {Index2(0, 0), Index2(64, 9), {0, 64, 64}},
-        RegionCase {Index2(0, 0), Index2(65, 9), {0, 64, 65}},
-        RegionCase {Index2(0, 0), Index2(200, 3), {0, 64, 128, 192, 200}},
-        RegionCase {Index2(10, 7), Index2(139, 20), {10, 74, 138, 139}}));
+        RegionCase {"rows 0 to 64", Index2(0, 0), Index2(64, 9), {0, 64, 64}},
+        RegionCase {"rows 0 to 65", Index2(0, 0), Index2(65, 9), {0, 64, 65}},
+        RegionCase {"rows 0 to 200", Index2(0, 0), Index2(200, 3), {0, 64, 128, 192, 200}},
+        RegionCase {"rows 10 to 139", Index2(10, 7), Index2(139, 20), {10, 74, 138, 139}}));
 
 TEST(GradientBlocks, AnUnsetRegionHandsOutNothing)
 {

@@ -3,6 +3,7 @@
 #include "engine/TestImages.h"
 #include "engine/classification/GradientFixtures.h"
 #include "platform/ProcessorCount.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -133,10 +134,7 @@ struct ScaleCase
     std::vector<int> valleyBytes;
 };
 
-void PrintTo(const ScaleCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(ScaleCase, name);
 
 class ByteScale : public ::testing::TestWithParam<ScaleCase>
 {
@@ -364,9 +362,11 @@ namespace {
 
 struct ThinCase
 {
+    const char *name;
     int rows;
     int columns;
 };
+GLIM_CASE_NAME(ThinCase, name);
 
 class GradientThinImages : public GradientRun, public ::testing::WithParamInterface<ThinCase>
 {
@@ -384,8 +384,8 @@ TEST_P(GradientThinImages, GiveScaleOneAndAnAllZeroImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(OneRowOrColumn, GradientThinImages,
-                         ::testing::Values(ThinCase {1, 40}, ThinCase {40, 1}, ThinCase {1, 1},
-                                           ThinCase {0, 0}));
+                         ::testing::Values(ThinCase {"1x40", 1, 40}, ThinCase {"40x1", 40, 1},
+                                           ThinCase {"1x1", 1, 1}, ThinCase {"empty", 0, 0}));
 
 TEST_F(GradientRun, ReportsFromStartToFinishWithinItsScope)
 {

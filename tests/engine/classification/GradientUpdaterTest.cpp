@@ -2,6 +2,7 @@
 
 #include "engine/TestImages.h"
 #include "engine/classification/GradientFixtures.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ constexpr int kNoValley = Seg::Hill::kNoValley;
 
 struct CoordinateCase
 {
+    const char *name;
     int x;
     int resolution;
     int gridLower;
@@ -37,6 +39,7 @@ struct CoordinateCase
     int i1;
     double weight;
 };
+GLIM_CASE_NAME(CoordinateCase, name);
 
 class CellCoordinates : public ::testing::TestWithParam<CoordinateCase>
 {
@@ -58,18 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CellCoordinates,
     ::testing::Values(
         // Resolution 8, cells 0 .. 3 (32 pixels): centres of cell i at pixel 8i + 3.5.
-        CoordinateCase {0, 8, 0, 3, 0, 0, 0.4375}, // before the first centre: both clamped
-        CoordinateCase {3, 8, 0, 3, 0, 0, 0.0625}, CoordinateCase {4, 8, 0, 3, 0, 1, 0.9375},
-        CoordinateCase {11, 8, 0, 3, 0, 1, 0.0625},
-        CoordinateCase {12, 8, 1, 3, 1, 2, 0.9375}, // grid starting at 1 changes nothing here
-        CoordinateCase {31, 8, 0, 3, 3, 3, 0.5625}, // after the last centre: i1 clamped
+        CoordinateCase {"pixel 0, resolution 8, cells 0 to 3", 0, 8, 0, 3, 0, 0,
+                        0.4375}, // before the first centre: both clamped
+        CoordinateCase {"pixel 3, resolution 8, cells 0 to 3", 3, 8, 0, 3, 0, 0, 0.0625},
+        CoordinateCase {"pixel 4, resolution 8, cells 0 to 3", 4, 8, 0, 3, 0, 1, 0.9375},
+        CoordinateCase {"pixel 11, resolution 8, cells 0 to 3", 11, 8, 0, 3, 0, 1, 0.0625},
+        CoordinateCase {"pixel 12, resolution 8, cells 1 to 3", 12, 8, 1, 3, 1, 2,
+                        0.9375}, // grid starting at 1 changes nothing here
+        CoordinateCase {"pixel 31, resolution 8, cells 0 to 3", 31, 8, 0, 3, 3, 3,
+                        0.5625}, // after the last centre: i1 clamped
         // Resolution 3: pixel 1 is a cell centre, 4 the next one.
-        CoordinateCase {1, 3, 0, 2, 0, 1, 1.0}, CoordinateCase {2, 3, 0, 2, 0, 1, 2.0 / 3.0},
-        CoordinateCase {4, 3, 0, 2, 1, 2, 1.0},
+        CoordinateCase {"pixel 1, resolution 3, cells 0 to 2", 1, 3, 0, 2, 0, 1, 1.0},
+        CoordinateCase {"pixel 2, resolution 3, cells 0 to 2", 2, 3, 0, 2, 0, 1, 2.0 / 3.0},
+        CoordinateCase {"pixel 4, resolution 3, cells 0 to 2", 4, 3, 0, 2, 1, 2, 1.0},
         // Resolution 1: every pixel is a centre.
-        CoordinateCase {5, 1, 0, 9, 5, 6, 1.0},
+        CoordinateCase {"pixel 5, resolution 1, cells 0 to 9", 5, 1, 0, 9, 5, 6, 1.0},
         // A grid that does not reach the pixel keeps both cells inside it.
-        CoordinateCase {100, 4, 0, 2, 2, 2, 0.375}));
+        CoordinateCase {"pixel 100, resolution 4, cells 0 to 2", 100, 4, 0, 2, 2, 2, 0.375}));
 
 TEST(CellCoordinate, TheBlockCentreWeightNeverExtrapolates)
 {
@@ -109,10 +117,7 @@ struct CornerCase
     int valley; ///< the count that the valley term uses
 };
 
-void PrintTo(const CornerCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(CornerCase, name);
 
 class CornerCosts : public ::testing::TestWithParam<CornerCase>
 {
@@ -261,10 +266,7 @@ struct BrokenCase
     std::function<void(Seg::Histogram1D &)> breakIt;
 };
 
-void PrintTo(const BrokenCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(BrokenCase, name);
 
 class BrokenHills : public ::testing::TestWithParam<BrokenCase>
 {

@@ -1,4 +1,5 @@
 #include "engine/classification/RegionEvaluation.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +107,7 @@ struct GrowthCase
     std::vector<std::string> after;
 };
 
-void PrintTo(const GrowthCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(GrowthCase, name);
 
 class GrowIntoUnassigned : public ::testing::TestWithParam<GrowthCase>
 {

@@ -3,6 +3,7 @@
 #include "engine/classification/LabelMaps.h"
 #include "engine/interface/XuUI.h"
 #include "platform/ProcessorCount.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,7 @@ struct ManyRowsCase
     int columns;
     int distinctValues; ///< few values make components that wind across many rows
 };
+GLIM_CASE_NAME(ManyRowsCase, name);
 
 class LabelComponentsManyRows : public ::testing::TestWithParam<ManyRowsCase>
 {

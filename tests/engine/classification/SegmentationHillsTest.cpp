@@ -5,6 +5,7 @@
 #include "platform/ProcessorCount.h"
 
 #include "engine/TestImages.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -243,10 +244,7 @@ struct WalkCase
     std::vector<std::pair<int, int>> hills; ///< (peak, valley)
 };
 
-void PrintTo(const WalkCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(WalkCase, name);
 
 const WalkCase kWalkCases[] = {
     {"Flat", {7, 7, 7, 7}, 0, 1.05f, {{0, kNoValley}}},
@@ -358,10 +356,7 @@ struct RankCase
     int best; ///< among the histogram's hills, -1 for none
 };
 
-void PrintTo(const RankCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(RankCase, name);
 
 // All with featureTol 1.05.
 const RankCase kRankCases[] = {
@@ -527,12 +522,14 @@ namespace {
 
 struct SettingsCase
 {
+    const char *name;
     int colourBits;
     int interpolation;
     int resolution;
     int overlap;
     float featureTol;
 };
+GLIM_CASE_NAME(SettingsCase, name);
 
 } // namespace
 
@@ -555,9 +552,19 @@ TEST_P(HillStageSettings, HillListsHoldTheirInvariants)
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, HillStageSettings,
-    ::testing::Values(SettingsCase {4, 0, 3, 1, 1.05f}, SettingsCase {8, 1, 4, 0, 1.0f},
-                      SettingsCase {8, 2, 5, 2, 1.3f}, SettingsCase {6, 3, 2, 1, 2.0f},
-                      SettingsCase {0, 0, 7, 3, 1.05f}, SettingsCase {5, 2, 40, 1, 1.1f}));
+    ::testing::Values(
+        SettingsCase {"4 colour bits, interpolation 0, resolution 3, overlap 1, featureTol 1.05", 4,
+                      0, 3, 1, 1.05f},
+        SettingsCase {"8 colour bits, interpolation 1, resolution 4, overlap 0, featureTol 1", 8, 1,
+                      4, 0, 1.0f},
+        SettingsCase {"8 colour bits, interpolation 2, resolution 5, overlap 2, featureTol 1.3", 8,
+                      2, 5, 2, 1.3f},
+        SettingsCase {"6 colour bits, interpolation 3, resolution 2, overlap 1, featureTol 2", 6, 3,
+                      2, 1, 2.0f},
+        SettingsCase {"0 colour bits, interpolation 0, resolution 7, overlap 3, featureTol 1.05", 0,
+                      0, 7, 3, 1.05f},
+        SettingsCase {"5 colour bits, interpolation 2, resolution 40, overlap 1, featureTol 1.1", 5,
+                      2, 40, 1, 1.1f}));
 
 TEST(HillStageImage, PhotographHillsDoNotDependOnTheThreadCount)
 {

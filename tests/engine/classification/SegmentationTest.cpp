@@ -3,6 +3,7 @@
 #include "engine/interface/XuUI.h"
 
 #include "engine/TestImages.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -170,10 +171,7 @@ struct ChangeCase
     std::vector<Stage> recomputed;
 };
 
-void PrintTo(const ChangeCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(ChangeCase, name);
 
 const std::vector<Stage> kAfterHistograms
     = {Stage::Histograms, Stage::Hills, Stage::Gradient, Stage::EdgeWidth, Stage::Labels};

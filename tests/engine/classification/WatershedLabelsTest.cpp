@@ -1,6 +1,7 @@
 #include "engine/classification/WatershedLabels.h"
 
 #include "engine/watershed/FloodTestImages.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -108,10 +109,12 @@ void expectWellFormed(const WatershedLabels &result, const Rect &domain, std::se
 
 struct OffsetCase
 {
+    const char *name;
     float imageTol;
     float byteScale;
     int offset;
 };
+GLIM_CASE_NAME(OffsetCase, name);
 
 class WatershedLabelsOffset : public ::testing::TestWithParam<OffsetCase>
 {
@@ -123,18 +126,21 @@ TEST_P(WatershedLabelsOffset, IsTheTruncatedLogarithmTimesTheByteScaleWithinByte
     EXPECT_EQ(WatershedLabels::levelOffset(c.imageTol, c.byteScale), c.offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WatershedLabelsOffset,
-                         ::testing::Values(OffsetCase {2.03f, 100.0f, 70}, // ln 2.03 * 100 = 70.80
-                                           OffsetCase {1.5f, 100.0f, 40}, // 40.55
-                                           OffsetCase {1.49f, 100.0f, 39}, // 39.88
-                                           OffsetCase {1.01f, 100.0f, 0}, // 0.995
-                                           OffsetCase {4.0f, 1.0f, 1}, // 1.386
-                                           OffsetCase {4.0f, 255.99f, 255}, // 354.9, clamped
-                                           OffsetCase {1.0f, 80.0f, 0}, OffsetCase {0.5f, 80.0f, 0},
-                                           OffsetCase {kInfinity, 1.0f, 255},
-                                           OffsetCase {kNaN, 1.0f, 0},
-                                           OffsetCase {1.2f, 1e30f, 255},
-                                           OffsetCase {1.0e-30f, 1e30f, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, WatershedLabelsOffset,
+    ::testing::Values(
+        OffsetCase {"imageTol 2.03, byteScale 100", 2.03f, 100.0f, 70}, // ln 2.03 * 100 = 70.80
+        OffsetCase {"imageTol 1.5, byteScale 100", 1.5f, 100.0f, 40}, // 40.55
+        OffsetCase {"imageTol 1.49, byteScale 100", 1.49f, 100.0f, 39}, // 39.88
+        OffsetCase {"imageTol 1.01, byteScale 100", 1.01f, 100.0f, 0}, // 0.995
+        OffsetCase {"imageTol 4, byteScale 1", 4.0f, 1.0f, 1}, // 1.386
+        OffsetCase {"imageTol 4, byteScale 255.99", 4.0f, 255.99f, 255}, // 354.9, clamped
+        OffsetCase {"imageTol 1, byteScale 80", 1.0f, 80.0f, 0},
+        OffsetCase {"imageTol 0.5, byteScale 80", 0.5f, 80.0f, 0},
+        OffsetCase {"imageTol inf, byteScale 1", kInfinity, 1.0f, 255},
+        OffsetCase {"imageTol nan, byteScale 1", kNaN, 1.0f, 0},
+        OffsetCase {"imageTol 1.2, byteScale 1e+30", 1.2f, 1e30f, 255},
+        OffsetCase {"imageTol 1e-30, byteScale 1e+30", 1.0e-30f, 1e30f, 0}));
 
 TEST(WatershedLabels, AByteScaleThatIsNotPositiveAndFiniteIsRefused)
 {
@@ -179,10 +185,7 @@ struct ExampleCase
     std::vector<std::vector<int>> labels;
 };
 
-void PrintTo(const ExampleCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(ExampleCase, name);
 
 class WatershedLabelsExample : public ::testing::TestWithParam<ExampleCase>
 {

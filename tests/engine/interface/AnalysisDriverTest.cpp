@@ -6,6 +6,7 @@
 #include "engine/interface/NyInSession.h"
 #include "engine/interface/SessionState.h"
 #include "engine/interface/Variables.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -158,10 +159,7 @@ struct LabelsCase
     bool labelsMadeAgain;
 };
 
-void PrintTo(const LabelsCase &c, std::ostream *os)
-{
-    *os << c.variable;
-}
+GLIM_CASE_NAME(LabelsCase, variable);
 
 class RegionEvaluationTrigger : public ::testing::TestWithParam<LabelsCase>
 {
@@ -228,10 +226,7 @@ struct TriggerCase
     bool featurePass;
 };
 
-void PrintTo(const TriggerCase &c, std::ostream *os)
-{
-    *os << c.variable;
-}
+GLIM_CASE_NAME(TriggerCase, variable);
 
 class AnalysisTrigger : public ::testing::TestWithParam<TriggerCase>
 {

@@ -10,6 +10,7 @@
 #include "engine/interface/NyInSession.h"
 #include "engine/interface/SessionState.h"
 #include "platform/ProcessorCount.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/Photo.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -262,13 +262,34 @@ std::vector<Fingerprint> recordedFor(const char *photo)
     return out;
 }
 
-class AnalysisFingerprint : public ::testing::TestWithParam<std::tuple<const char *, int>>
+struct FingerprintCase
+{
+    std::string name;
+    const char *photo;
+    int threads;
+};
+GLIM_CASE_NAME(FingerprintCase, name);
+
+/// Every photograph with every thread count.
+std::vector<FingerprintCase> fingerprintCases()
+{
+    std::vector<FingerprintCase> cases;
+    for (const char *photo : photos)
+        for (const int threads : threadCounts)
+            cases.push_back({std::string(photo) + ", " + std::to_string(threads)
+                                 + (threads == 1 ? " thread" : " threads"),
+                             photo, threads});
+    return cases;
+}
+
+class AnalysisFingerprint : public ::testing::TestWithParam<FingerprintCase>
 {
 };
 
 TEST_P(AnalysisFingerprint, EveryProductMatchesTheRecord)
 {
-    const auto [photo, threads] = GetParam();
+    const char *const photo = GetParam().photo;
+    const int threads = GetParam().threads;
     const std::vector<Fingerprint> expected = recordedFor(photo);
     ASSERT_FALSE(expected.empty()) << "no fingerprints recorded for " << photo;
     const std::vector<Fingerprint> actual = fingerprintsOf(photo, threads);
@@ -278,8 +299,7 @@ TEST_P(AnalysisFingerprint, EveryProductMatchesTheRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(PhotographsAndThreads, AnalysisFingerprint,
-                         ::testing::Combine(::testing::ValuesIn(photos),
-                                            ::testing::ValuesIn(threadCounts)));
+                         ::testing::ValuesIn(fingerprintCases()));
 
 /// Prints the table of fingerprints of the present build (one thread), ready to paste.
 TEST(AnalysisFingerprintRecord, DISABLED_PrintFingerprints)

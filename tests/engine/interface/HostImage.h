@@ -4,6 +4,7 @@
 // the cut-out.
 
 #include "engine/interface/NyEngine.h"
+#include "testsupport/CaseNames.h"
 
 #include <array>
 #include <cstddef>
@@ -23,6 +24,7 @@ struct Format
     /// Factor from an 8-bit value to this format's scale.
     int widening;
 };
+GLIM_CASE_NAME(Format, name);
 
 inline const Format rgba8 {"8-bit", NyFormatRgba8, 1, 255, 1};
 inline const Format rgba16 {"16-bit", NyFormatRgba16, 2, 65535, 257};

@@ -5,6 +5,7 @@
 #include "engine/interface/MaskRegion.h"
 #include "engine/interface/SessionState.h"
 #include "engine/interface/StatusEdit.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,7 @@ struct LocalCase
     Drawing expected; ///< 'x' selected
 };
 
-void PrintTo(const LocalCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(LocalCase, name);
 
 class LocalSelection : public ::testing::TestWithParam<LocalCase>
 {

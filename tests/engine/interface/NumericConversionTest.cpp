@@ -1,4 +1,5 @@
 #include "engine/interface/NumericConversion.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,11 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 struct IntCase
 {
+    const char *name;
     double input;
     int expected;
 };
-
-void PrintTo(const IntCase &c, std::ostream *out)
-{
-    *out << c.input;
-}
+GLIM_CASE_NAME(IntCase, name);
 
 } // namespace
 
@@ -35,13 +33,16 @@ TEST_P(TruncateToInt, SaturatesAndTruncatesTowardZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TruncateToInt,
-                         ::testing::Values(IntCase {2.83, 2}, IntCase {-2.83, -2}, IntCase {0.0, 0},
-                                           IntCase {-0.99, 0}, IntCase {2147483646.9, 2147483646},
-                                           IntCase {2147483647.0, INT_MAX}, IntCase {1e20, INT_MAX},
-                                           IntCase {-1e20, INT_MIN},
-                                           IntCase {-2147483648.0, INT_MIN},
-                                           IntCase {infinity, INT_MAX},
-                                           IntCase {-infinity, INT_MIN}, IntCase {notANumber, 0}));
+                         ::testing::Values(IntCase {"2.83", 2.83, 2}, IntCase {"-2.83", -2.83, -2},
+                                           IntCase {"0", 0.0, 0}, IntCase {"-0.99", -0.99, 0},
+                                           IntCase {"2147483646.9", 2147483646.9, 2147483646},
+                                           IntCase {"2147483647", 2147483647.0, INT_MAX},
+                                           IntCase {"1e+20", 1e20, INT_MAX},
+                                           IntCase {"-1e+20", -1e20, INT_MIN},
+                                           IntCase {"-2147483648", -2147483648.0, INT_MIN},
+                                           IntCase {"inf", infinity, INT_MAX},
+                                           IntCase {"-inf", -infinity, INT_MIN},
+                                           IntCase {"nan", notANumber, 0}));
 
 TEST(NarrowToFloat, KeepsRepresentableValuesAndSaturatesToInfinity)
 {

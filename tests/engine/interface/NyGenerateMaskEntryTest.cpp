@@ -6,6 +6,7 @@
 #include "HostImage.h"
 #include "SessionFixture.h"
 #include "engine/interface/FaultInjection.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -573,14 +574,21 @@ Drawing allOf(char status, int columns, int rows)
 
 // A status image of one class only is cut out by copying (keep) or clearing alpha (delete): both
 // report while they run, so a host can follow and stop them.
-class OneClassMask : public ::testing::TestWithParam<char>
+struct OneClassCase
+{
+    const char *name;
+    char status;
+};
+GLIM_CASE_NAME(OneClassCase, name);
+
+class OneClassMask : public ::testing::TestWithParam<OneClassCase>
 {
 };
 
 TEST_P(OneClassMask, ReportsBeforeTheEnd)
 {
     MaskSession s(40, 64);
-    s.draw(allOf(GetParam(), 40, 64));
+    s.draw(allOf(GetParam().status, 40, 64));
     HostImage source = sourceImage(rgba16, 40, 64, 2);
     HostImage target = markedTarget(rgba16, source);
     {
@@ -598,7 +606,7 @@ TEST_P(OneClassMask, ReportsBeforeTheEnd)
 TEST_P(OneClassMask, AnswerTwoCancelsAndLeavesTheTargetAlone)
 {
     MaskSession s(40, 64);
-    s.draw(allOf(GetParam(), 40, 64));
+    s.draw(allOf(GetParam().status, 40, 64));
     const std::vector<std::uint8_t> statuses = s.statuses();
     const int groups = s.undoCount();
     HostImage source = sourceImage(rgba16, 40, 64, 2);
@@ -619,9 +627,11 @@ TEST_P(OneClassMask, AnswerTwoCancelsAndLeavesTheTargetAlone)
     EXPECT_EQ(NyBeginUndoStep(s.session), NyOk) << "the library stays usable";
 }
 
-INSTANTIATE_TEST_SUITE_P(NyGenerateMask, OneClassMask, ::testing::Values('k', 'd'),
-                         [](const ::testing::TestParamInfo<char> &info) {
-                             return std::string(info.param == 'k' ? "KeepOnly" : "DeleteOnly");
+INSTANTIATE_TEST_SUITE_P(NyGenerateMask, OneClassMask,
+                         ::testing::Values(OneClassCase {"KeepOnly", 'k'},
+                                           OneClassCase {"DeleteOnly", 'd'}),
+                         [](const ::testing::TestParamInfo<OneClassCase> &info) {
+                             return std::string(info.param.name);
                          });
 
 } // namespace

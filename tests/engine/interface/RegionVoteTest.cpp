@@ -2,6 +2,7 @@
 
 #include "engine/interface/RegionVote.h"
 #include "platform/ProcessorCount.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,7 @@ struct VoteCase
     std::vector<int> expected;
 };
 
-void PrintTo(const VoteCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+GLIM_CASE_NAME(VoteCase, name);
 
 class RegionVote : public ::testing::TestWithParam<VoteCase>
 {
@@ -128,6 +126,7 @@ struct TallCase
     int regionCount; ///< few regions span many bands; many leave room for only one band
     int labelCount; ///< two labels tie often, so the order of the bands decides
 };
+GLIM_CASE_NAME(TallCase, name);
 
 class RegionVoteTall : public ::testing::TestWithParam<TallCase>
 {

@@ -1,5 +1,7 @@
 #include "engine/interface/StatusEdit.h"
 
+#include "testsupport/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 using namespace classification;
@@ -15,6 +17,7 @@ struct FlagCase
     unsigned char status;
     bool changes;
 };
+GLIM_CASE_NAME(FlagCase, what);
 
 class StrokeFlags : public ::testing::TestWithParam<FlagCase>
 {

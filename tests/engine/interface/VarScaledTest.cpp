@@ -1,4 +1,5 @@
 #include "engine/interface/VarScaled.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ struct IntRounding
     int expected; // in the range 0 to 3
 };
 
-void PrintTo(const IntRounding &c, std::ostream *out)
-{
-    *out << c.normalised;
-}
+GLIM_CASE_NAME(IntRounding, normalised);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "engine/interface/ProgressScope.h"
 #include "engine/interface/XuUI.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -90,10 +91,12 @@ std::vector<std::string> squareWithHole(int side)
 
 struct HoleCase
 {
+    const char *name;
     int size;
     int side;
     bool filled;
 };
+GLIM_CASE_NAME(HoleCase, name);
 
 class HoleSizes : public testing::TestWithParam<HoleCase>
 {
@@ -119,15 +122,23 @@ TEST_P(HoleSizes, AHoleIsFilledWhenTheWindowClosesIt)
     EXPECT_EQ(holePixels, c.filled ? c.side * c.side : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HoleFill, HoleSizes,
-    testing::Values(HoleCase {3, 1, true}, HoleCase {3, 2, true}, HoleCase {3, 3, false},
-                    HoleCase {1, 1, false}, HoleCase {2, 1, true}, HoleCase {2, 2, false},
-                    HoleCase {4, 3, true}, HoleCase {4, 4, false}, HoleCase {5, 4, true},
-                    HoleCase {5, 5, false}, HoleCase {7, 6, true}, HoleCase {7, 7, false}),
-    [](const testing::TestParamInfo<HoleCase> &info) {
-        return "size" + std::to_string(info.param.size) + "side" + std::to_string(info.param.side);
-    });
+INSTANTIATE_TEST_SUITE_P(HoleFill, HoleSizes,
+                         testing::Values(HoleCase {"hole 3, window side 1", 3, 1, true},
+                                         HoleCase {"hole 3, window side 2", 3, 2, true},
+                                         HoleCase {"hole 3, window side 3", 3, 3, false},
+                                         HoleCase {"hole 1, window side 1", 1, 1, false},
+                                         HoleCase {"hole 2, window side 1", 2, 1, true},
+                                         HoleCase {"hole 2, window side 2", 2, 2, false},
+                                         HoleCase {"hole 4, window side 3", 4, 3, true},
+                                         HoleCase {"hole 4, window side 4", 4, 4, false},
+                                         HoleCase {"hole 5, window side 4", 5, 4, true},
+                                         HoleCase {"hole 5, window side 5", 5, 5, false},
+                                         HoleCase {"hole 7, window side 6", 7, 6, true},
+                                         HoleCase {"hole 7, window side 7", 7, 7, false}),
+                         [](const testing::TestParamInfo<HoleCase> &info) {
+                             return "size" + std::to_string(info.param.size) + "side"
+                                 + std::to_string(info.param.side);
+                         });
 
 TEST(HoleFill, DrawnCasesWithSizeThree)
 {

@@ -1,6 +1,7 @@
 #include "engine/watershed/EntryHeap.h"
 #include "engine/watershed/PackedEntryHeap.h"
 #include "engine/watershed/Watershed.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -89,10 +90,12 @@ using CellEntry = Watershed::CellQueueEntry;
 
 struct PackedCase
 {
+    const char *name;
     unsigned seed;
     unsigned maxPriority;
     int maxSteps;
 };
+GLIM_CASE_NAME(PackedCase, name);
 
 class PackedEntryHeapOrder : public ::testing::TestWithParam<PackedCase>
 {
@@ -130,10 +133,13 @@ TEST_P(PackedEntryHeapOrder, LeavesInExactlyTheOrderOfEntryHeap)
     EXPECT_TRUE(packed.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, PackedEntryHeapOrder,
-                         ::testing::Values(PackedCase {1u, 3u, 2}, PackedCase {2u, 6u, 4},
-                                           PackedCase {3u, 4000000000u, 3},
-                                           PackedCase {4u, 1u, 2147483647}));
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, PackedEntryHeapOrder,
+    ::testing::Values(
+        PackedCase {"seed 1, priorities to 3, steps to 2", 1u, 3u, 2},
+        PackedCase {"seed 2, priorities to 6, steps to 4", 2u, 6u, 4},
+        PackedCase {"seed 3, priorities to 4000000000, steps to 3", 3u, 4000000000u, 3},
+        PackedCase {"seed 4, priorities to 1, steps to 2147483647", 4u, 1u, 2147483647}));
 
 TEST(PackedEntryHeap, BoundsMustFitOneKeyAndEntriesTheBounds)
 {

@@ -1,5 +1,7 @@
 #include "engine/watershed/LabelTable.h"
 
+#include "testsupport/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,11 +13,13 @@ namespace {
 
 struct TableCase
 {
+    const char *name;
     int cap;
     int next;
     std::vector<int> labels; ///< what successive requests receive
     int nextAfter;
 };
+GLIM_CASE_NAME(TableCase, name);
 
 class LabelTableCases : public ::testing::TestWithParam<TableCase>
 {
@@ -43,9 +47,18 @@ TEST_P(LabelTableCases, HandsOutNextUntilTheCapThenTheCap)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LabelTableCases,
-    ::testing::Values(TableCase {2147483646, 0, {0, 1, 2}, 3}, TableCase {1, 0, {0, 1, 1, 1}, 2},
-                      TableCase {0, 0, {0, 0}, 1}, TableCase {5, 9, {5, 5}, 9},
-                      TableCase {
-                          2147483646, 2147483645, {2147483645, 2147483646, 2147483646}, 2147483647},
+    ::testing::Values(TableCase {"cap INT_MAX - 1, next 0", 2147483646, 0, {0, 1, 2}, 3},
+                      TableCase {"cap 1, next 0", 1, 0, {0, 1, 1, 1}, 2},
+                      TableCase {"cap 0, next 0", 0, 0, {0, 0}, 1},
+                      TableCase {"cap 5, next 9", 5, 9, {5, 5}, 9},
+                      TableCase {"cap INT_MAX - 1, next INT_MAX - 2",
+                                 2147483646,
+                                 2147483645,
+                                 {2147483645, 2147483646, 2147483646},
+                                 2147483647},
                       // A cap of INT_MAX must not overflow next.
-                      TableCase {INT_MAX, INT_MAX - 1, {INT_MAX - 1, INT_MAX, INT_MAX}, INT_MAX}));
+                      TableCase {"cap INT_MAX, next INT_MAX - 1",
+                                 INT_MAX,
+                                 INT_MAX - 1,
+                                 {INT_MAX - 1, INT_MAX, INT_MAX},
+                                 INT_MAX}));

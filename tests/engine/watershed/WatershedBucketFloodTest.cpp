@@ -1,6 +1,7 @@
 #include "engine/watershed/Watershed.h"
 
 #include "FloodTestImages.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -137,9 +138,11 @@ std::vector<int> floodRow(const std::vector<std::pair<int, int>> &pixels, int of
 
 struct PriorityCase
 {
+    const char *name;
     int neighbourSeedLevel;
     int labelCount;
 };
+GLIM_CASE_NAME(PriorityCase, name);
 
 class BucketFloodPriority : public ::testing::TestWithParam<PriorityCase>
 {
@@ -159,9 +162,12 @@ TEST_P(BucketFloodPriority, AStepIsBoundedByTheHigherFloodingLevelOfItsTwoPixels
     EXPECT_EQ(row.back(), GetParam().labelCount - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BucketFloodPriority,
-                         ::testing::Values(PriorityCase {20, 2}, PriorityCase {21, 3},
-                                           PriorityCase {0, 2}, PriorityCase {199, 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BucketFloodPriority,
+    ::testing::Values(PriorityCase {"neighbour seed level 20, 2 labels", 20, 2},
+                      PriorityCase {"neighbour seed level 21, 3 labels", 21, 3},
+                      PriorityCase {"neighbour seed level 0, 2 labels", 0, 2},
+                      PriorityCase {"neighbour seed level 199, 3 labels", 199, 3}));
 
 TEST(BucketFlood, OfTwoCandidatesOfEqualPriorityThePushedFirstEntersFirst)
 {
@@ -300,6 +306,7 @@ struct ReferenceFlood
 
 struct ReferenceCase
 {
+    const char *name;
     int rows; ///< of the image inside the ring
     int columns;
     unsigned seed;
@@ -307,6 +314,7 @@ struct ReferenceCase
     int offset;
     int cap;
 };
+GLIM_CASE_NAME(ReferenceCase, name);
 
 class BucketFloodReference : public ::testing::TestWithParam<ReferenceCase>
 {
@@ -343,20 +351,28 @@ TEST_P(BucketFloodReference, LabelsAndCountMatchAPlainFlood)
 
 INSTANTIATE_TEST_SUITE_P(
     Images, BucketFloodReference,
-    ::testing::Values(ReferenceCase {1, 1, 1, 256, 0, LabelTable::defaultCap},
-                      ReferenceCase {1, 25, 2, 3, 0, LabelTable::defaultCap},
-                      ReferenceCase {25, 1, 3, 4, 2, LabelTable::defaultCap},
-                      ReferenceCase {7, 9, 4, 2, 0, LabelTable::defaultCap},
-                      ReferenceCase {40, 30, 5, 3, 0, LabelTable::defaultCap},
-                      ReferenceCase {40, 30, 6, 8, 5, LabelTable::defaultCap},
-                      ReferenceCase {64, 80, 7, 256, 0, LabelTable::defaultCap},
-                      ReferenceCase {64, 80, 8, 256, 40, LabelTable::defaultCap},
-                      ReferenceCase {50, 50, 9, 16, 254, LabelTable::defaultCap},
-                      ReferenceCase {50, 50, 10, 16, 255, LabelTable::defaultCap},
-                      ReferenceCase {50, 50, 11, 16, 1000, LabelTable::defaultCap},
-                      ReferenceCase {50, 50, 12, 64, INT_MAX, LabelTable::defaultCap},
-                      ReferenceCase {60, 45, 13, 8, 0, 3},
-                      ReferenceCase {150, 120, 14, 32, 3, LabelTable::defaultCap}));
+    ::testing::Values(
+        ReferenceCase {"1x1 seed 1, 256 levels, offset 0", 1, 1, 1, 256, 0, LabelTable::defaultCap},
+        ReferenceCase {"1x25 seed 2, 3 levels, offset 0", 1, 25, 2, 3, 0, LabelTable::defaultCap},
+        ReferenceCase {"25x1 seed 3, 4 levels, offset 2", 25, 1, 3, 4, 2, LabelTable::defaultCap},
+        ReferenceCase {"7x9 seed 4, 2 levels, offset 0", 7, 9, 4, 2, 0, LabelTable::defaultCap},
+        ReferenceCase {"40x30 seed 5, 3 levels, offset 0", 40, 30, 5, 3, 0, LabelTable::defaultCap},
+        ReferenceCase {"40x30 seed 6, 8 levels, offset 5", 40, 30, 6, 8, 5, LabelTable::defaultCap},
+        ReferenceCase {"64x80 seed 7, 256 levels, offset 0", 64, 80, 7, 256, 0,
+                       LabelTable::defaultCap},
+        ReferenceCase {"64x80 seed 8, 256 levels, offset 40", 64, 80, 8, 256, 40,
+                       LabelTable::defaultCap},
+        ReferenceCase {"50x50 seed 9, 16 levels, offset 254", 50, 50, 9, 16, 254,
+                       LabelTable::defaultCap},
+        ReferenceCase {"50x50 seed 10, 16 levels, offset 255", 50, 50, 10, 16, 255,
+                       LabelTable::defaultCap},
+        ReferenceCase {"50x50 seed 11, 16 levels, offset 1000", 50, 50, 11, 16, 1000,
+                       LabelTable::defaultCap},
+        ReferenceCase {"50x50 seed 12, 64 levels, offset INT_MAX", 50, 50, 12, 64, INT_MAX,
+                       LabelTable::defaultCap},
+        ReferenceCase {"60x45 seed 13, 8 levels, offset 0, cap 3", 60, 45, 13, 8, 0, 3},
+        ReferenceCase {"150x120 seed 14, 32 levels, offset 3", 150, 120, 14, 32, 3,
+                       LabelTable::defaultCap}));
 
 TEST(BucketFlood, ResultsDependOnContentNotOnWhereTheArraysLie)
 {
@@ -420,6 +436,7 @@ struct RefusalCase
     int bucketCount;
     LabelTable table;
 };
+GLIM_CASE_NAME(RefusalCase, what);
 
 class BucketFloodRefusal : public ::testing::TestWithParam<RefusalCase>
 {

@@ -2,6 +2,7 @@
 #include "engine/watershed/Watershed.h"
 
 #include "FloodTestImages.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +69,12 @@ std::vector<int> neighboursOf(const LevelMap &map, int cell)
 
 struct PairCase
 {
+    const char *name;
     unsigned first;
     unsigned second;
     std::size_t classes;
 };
+GLIM_CASE_NAME(PairCase, name);
 
 class CellFloodPair : public ::testing::TestWithParam<PairCase>
 {
@@ -92,11 +95,16 @@ TEST_P(CellFloodPair, ACellJoinsItsNeighbourWhenItHoldsAtMostHalfAsMany)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CellFloodPair,
-                         ::testing::Values(PairCase {100, 50, 1}, PairCase {100, 51, 2},
-                                           PairCase {101, 50, 1}, PairCase {50, 100, 1},
-                                           PairCase {51, 100, 2}, PairCase {2, 1, 1},
-                                           PairCase {1, 1, 2}, PairCase {7, 7, 2},
-                                           PairCase {4000000000u, 2000000000u, 1}));
+                         ::testing::Values(PairCase {"100 beside 50: one class", 100, 50, 1},
+                                           PairCase {"100 beside 51: two classes", 100, 51, 2},
+                                           PairCase {"101 beside 50: one class", 101, 50, 1},
+                                           PairCase {"50 beside 100: one class", 50, 100, 1},
+                                           PairCase {"51 beside 100: two classes", 51, 100, 2},
+                                           PairCase {"2 beside 1: one class", 2, 1, 1},
+                                           PairCase {"1 beside 1: two classes", 1, 1, 2},
+                                           PairCase {"7 beside 7: two classes", 7, 7, 2},
+                                           PairCase {"4000000000 beside 2000000000: one class",
+                                                     4000000000u, 2000000000u, 1}));
 
 TEST(CellFlood, AChainIsAbsorbedWhileEachCellHoldsAtMostHalfOfEveryCellOnTheWay)
 {

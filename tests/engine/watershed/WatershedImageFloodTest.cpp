@@ -1,6 +1,7 @@
 #include "engine/watershed/Watershed.h"
 
 #include "FloodTestImages.h"
+#include "testsupport/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -206,9 +207,11 @@ namespace {
 
 struct OffsetCase
 {
+    const char *name;
     int offset;
     std::size_t basins;
 };
+GLIM_CASE_NAME(OffsetCase, name);
 
 class ImageFloodOffset : public ::testing::TestWithParam<OffsetCase>
 {
@@ -226,10 +229,13 @@ TEST_P(ImageFloodOffset, TheOffsetDecidesWhetherTheLowerHillIsReached)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ImageFloodOffset,
-                         ::testing::Values(OffsetCase {-100, 3}, OffsetCase {0, 2},
-                                           OffsetCase {39, 2}, OffsetCase {40, 1},
-                                           OffsetCase {1000, 1}, OffsetCase {2147483647, 1},
-                                           OffsetCase {-2147483647 - 1, 3}));
+                         ::testing::Values(OffsetCase {"offset -100", -100, 3},
+                                           OffsetCase {"offset 0", 0, 2},
+                                           OffsetCase {"offset 39", 39, 2},
+                                           OffsetCase {"offset 40", 40, 1},
+                                           OffsetCase {"offset 1000", 1000, 1},
+                                           OffsetCase {"offset INT_MAX", 2147483647, 1},
+                                           OffsetCase {"offset INT_MIN", -2147483647 - 1, 3}));
 
 namespace {
 
@@ -340,12 +346,14 @@ namespace {
 
 struct RandomCase
 {
+    const char *name;
     int rows;
     int columns;
     unsigned seed;
     int steps; ///< distinct level values
     int offset; ///< level offset
 };
+GLIM_CASE_NAME(RandomCase, name);
 
 class ImageFloodRandom : public ::testing::TestWithParam<RandomCase>
 {
@@ -523,13 +531,15 @@ TEST_P(ImageFloodRandom, ResultsDependOnContentNotOnWhereTheArraysLie)
     EXPECT_EQ(wideLabels(-4, 9), 123) << "nothing outside the view is written";
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, ImageFloodRandom,
-                         ::testing::Values(RandomCase {3, 3, 1, 4, 0}, RandomCase {3, 40, 2, 3, 0},
-                                           RandomCase {40, 3, 3, 256, 5},
-                                           RandomCase {17, 23, 4, 2, 0},
-                                           RandomCase {64, 48, 5, 8, 12},
-                                           RandomCase {64, 48, 6, 256, -20},
-                                           RandomCase {120, 90, 7, 16, 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Images, ImageFloodRandom,
+    ::testing::Values(RandomCase {"3x3 seed 1, 4 levels, offset 0", 3, 3, 1, 4, 0},
+                      RandomCase {"3x40 seed 2, 3 levels, offset 0", 3, 40, 2, 3, 0},
+                      RandomCase {"40x3 seed 3, 256 levels, offset 5", 40, 3, 3, 256, 5},
+                      RandomCase {"17x23 seed 4, 2 levels, offset 0", 17, 23, 4, 2, 0},
+                      RandomCase {"64x48 seed 5, 8 levels, offset 12", 64, 48, 5, 8, 12},
+                      RandomCase {"64x48 seed 6, 256 levels, offset -20", 64, 48, 6, 256, -20},
+                      RandomCase {"120x90 seed 7, 16 levels, offset 3", 120, 90, 7, 16, 3}));
 
 TEST(ImageFlood, ProgressClimbsWithinItsShareAndCancelUnwinds)
 {
