@@ -1,4 +1,5 @@
 #include "app/ProcessRun.h"
+#include "testsupport/CaseNames.h"
 
 #include <QColor>
 #include <QImage>
@@ -28,6 +29,7 @@ struct PhotoCase
     const char *name;
     QSize size;
 };
+GLIM_CASE_NAME(PhotoCase, name);
 
 /// The photo: a dark red object on an opaque sky-blue background that reaches every edge.
 void writePhoto(const QString &path, QSize size)
