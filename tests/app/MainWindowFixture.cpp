@@ -3,9 +3,14 @@
 #include "app/FileHandler.h"
 #include "model/GmStatusArray.h"
 #include "model/SegmentationStuff.h"
+#include "workspace/CvWorkspace.h"
+#include "workspace/GmZoomWidget.h"
 #include "workspace/ToolBarPalette.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QWidgetAction>
@@ -120,4 +125,17 @@ bool MainWindowFixture::openAndWait(const QString &path)
     QSignalSpy begun(&GmModel::instance(), &GmModel::sessionHasBegun);
     window->fileHandlerObject()->loadImage(path);
     return QTest::qWaitFor([&] { return !begun.isEmpty(); }, 30000) && waitForIdleQueue();
+}
+
+void MainWindowFixture::dropOnCanvas(const QString &path)
+{
+    GmZoomWidget *canvas = window->imageView()->workspacePage()->zoomCanvas();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = canvas->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &drop);
 }

@@ -55,6 +55,9 @@ protected:
     QString writePicture(const QString &name, QSize size = QSize(96, 64)) const;
     /// Opens `path` through the file handler and waits for the engine session to begin.
     bool openAndWait(const QString &path);
+    /// Drops `path` on the masking canvas, as a file dragged from a file manager; fails the test
+    /// when the canvas refuses the drag.
+    void dropOnCanvas(const QString &path);
 
     ShellTestFolders folders;
     ShellServicesStub services;

@@ -5,13 +5,8 @@
 #include "model/NyCmdSelect.h"
 #include "testsupport/CaseNames.h"
 #include "testsupport/ModalDialogs.h"
-#include "workspace/CvWorkspace.h"
-#include "workspace/GmZoomWidget.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMessageBox>
-#include <QMimeData>
 
 #include <ostream>
 
@@ -43,15 +38,7 @@ protected:
             window->fileHandlerObject()->loadFile(path);
             return;
         }
-        GmZoomWidget *canvas = window->imageView()->workspacePage()->zoomCanvas();
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        const QPoint at = canvas->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &drop);
+        dropOnCanvas(path);
     }
 };
 

@@ -5,17 +5,13 @@
 #include "model/CvSourceImage.h"
 #include "model/NyCmdSelect.h"
 #include "testsupport/ModalDialogs.h"
-#include "workspace/CvWorkspace.h"
 #include "workspace/GmTool.h"
-#include "workspace/GmZoomWidget.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -106,20 +102,6 @@ public:
     }
 
 protected:
-    /// Drops `path` on the masking canvas, as a file dragged from a file manager.
-    void drop(const QString &path)
-    {
-        GmZoomWidget *canvas = window->imageView()->workspacePage()->zoomCanvas();
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        const QPoint at = canvas->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &dropEvent);
-    }
-
     /// Lets the program finish what it does by itself after an open or a change: the engine
     /// queue, the final picture and the composition's own renderings.
     static bool settle()
@@ -309,7 +291,7 @@ TEST_F(UnsavedWorkQuestionTest, ANeverSavedCompositionIsAskedAboutOnEveryWayOut)
              entry->trigger();
              QCoreApplication::processEvents();
          }},
-        {"drop", [&] { drop(other); }},
+        {"drop", [&] { dropOnCanvas(other); }},
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.way);

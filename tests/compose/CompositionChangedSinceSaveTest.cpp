@@ -18,6 +18,9 @@ using composefixtures::solidPixmap;
 
 constexpr int kRunTimeoutMs = 20000;
 
+/// What a change is measured against: the composition the image opened with, or the saved one.
+enum class Reference { Opened, Saved };
+
 class CompositionChangedSinceSaveTest : public composefixtures::DocumentTest
 {
 protected:
@@ -41,6 +44,15 @@ protected:
     }
 
     bool save() { return document()->saveFinalImage(folder_.filePath("saved.jpg")); }
+
+    /// The opened composition, saved too when `reference` is the saved one.
+    bool composeFor(Reference reference)
+    {
+        if (reference == Reference::Saved)
+            return composeAndSave();
+        composeAndOpen();
+        return true;
+    }
 
     QTemporaryDir folder_;
 };
@@ -88,17 +100,11 @@ std::vector<Change> changes()
     };
 }
 
-/// What a change is measured against: the composition the image opened with, or the saved one.
-enum class Reference { Opened, Saved };
-
 TEST_F(CompositionChangedSinceSaveTest, EveryInputCountsAndTakingTheChangeBackDoesNot)
 {
     for (const Reference reference : {Reference::Opened, Reference::Saved}) {
         SCOPED_TRACE(reference == Reference::Opened ? "never saved" : "saved");
-        if (reference == Reference::Opened)
-            composeAndOpen();
-        else
-            ASSERT_TRUE(composeAndSave());
+        ASSERT_TRUE(composeFor(reference));
         EXPECT_FALSE(document()->changedSinceSave());
         for (const Change &change : changes()) {
             SCOPED_TRACE(change.input);
@@ -115,10 +121,7 @@ TEST_F(CompositionChangedSinceSaveTest, InputsThatLeaveThePictureAsItWasAreNoCha
 {
     for (const Reference reference : {Reference::Opened, Reference::Saved}) {
         SCOPED_TRACE(reference == Reference::Opened ? "never saved" : "saved");
-        if (reference == Reference::Opened)
-            composeAndOpen();
-        else
-            ASSERT_TRUE(composeAndSave());
+        ASSERT_TRUE(composeFor(reference));
         // The cut-out object renders a new image after every settling of its item.
         document()->cutoutChanged(solidImage(40, 40, Qt::red));
         EXPECT_FALSE(document()->changedSinceSave());
