@@ -102,14 +102,25 @@ public:
     }
 
 protected:
-    /// Lets the program finish what it does by itself after an open or a change: the engine
-    /// queue, the final picture and the composition's own renderings.
-    static bool settle()
+    /// Lets the program finish what it does by itself after an open or a tab change: the engine
+    /// queue, the final picture, and a grace time for the answers of the composition's worker
+    /// threads (shadow, highlight layer). The grace can only be too short on a slow machine,
+    /// which makes a later "asks nothing" check miss a late answer, never fail; the rule that
+    /// keeps those answers from counting is pinned without timing in the composition suite.
+    static bool settleAfterOpen()
     {
         if (!waitForIdleQueue() || !waitForFinalPicture())
             return false;
         QTest::qWait(700); // past the composition's 500 ms recomposition delay
         return waitForIdleQueue();
+    }
+
+    /// Waits until the composition counts as changed (or not), however long its worker threads
+    /// take to answer a change; false when it does not within 20 s.
+    static bool compositionChangedBecomes(bool changed)
+    {
+        return QTest::qWaitFor(
+            [changed] { return GlimObject::instance()->changedSinceSave() == changed; }, 20000);
     }
 };
 
@@ -253,11 +264,11 @@ TEST_F(UnsavedWorkQuestionTest, ANeverSavedCompositionIsAskedAboutOnEveryWayOut)
     makeWindow();
     const QString other = writePicture("other.png");
     ASSERT_TRUE(openAndWait(writePicture("product.png", QSize(500, 333))));
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(settleAfterOpen());
     for (const ImageView::ViewTab tab :
          {ImageView::Compose, ImageView::Effects, ImageView::Final, ImageView::Workspace}) {
         showTab(tab);
-        ASSERT_TRUE(settle());
+        ASSERT_TRUE(settleAfterOpen());
     }
     EXPECT_EQ(questionsDuring([&] { EXPECT_TRUE(window->confirmDiscardChanges("t")); }, 0),
               QStringList());
@@ -273,7 +284,7 @@ TEST_F(UnsavedWorkQuestionTest, ANeverSavedCompositionIsAskedAboutOnEveryWayOut)
     }
     ASSERT_NE(width, nullptr);
     width->setValue(600);
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(compositionChangedBecomes(true));
     QAction *close = action("&Close");
     ASSERT_NE(close, nullptr);
     QAction *entry = recentEntry(other);
@@ -303,7 +314,7 @@ TEST_F(UnsavedWorkQuestionTest, ANeverSavedCompositionIsAskedAboutOnEveryWayOut)
     }
 
     width->setValue(300);
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(compositionChangedBecomes(false));
     EXPECT_EQ(questionsDuring([&] { EXPECT_TRUE(window->confirmDiscardChanges("t")); }, 0),
               QStringList());
 }
@@ -344,19 +355,21 @@ TEST_F(UnsavedWorkQuestionTest, EveryCompositionToolsChangeOfANeverSavedPhotoIsA
     };
     makeWindow();
     ASSERT_TRUE(openAndWait(writePicture("first.png", QSize(300, 200))));
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(settleAfterOpen());
     ASSERT_TRUE(openAndWait(writePicture("product.png", QSize(333, 500))));
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(settleAfterOpen());
     showTab(ImageView::Effects);
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(settleAfterOpen());
+    EXPECT_EQ(questionsDuring([&] { EXPECT_TRUE(window->confirmDiscardChanges("t")); }, 0),
+              QStringList());
     for (const CompositionEdit &edit : edits) {
         SCOPED_TRACE(edit.name);
         ASSERT_TRUE(edit.make(*this));
-        ASSERT_TRUE(settle());
+        ASSERT_TRUE(compositionChangedBecomes(true));
         EXPECT_EQ(questionsDuring([&] { EXPECT_FALSE(window->confirmDiscardChanges("t")); }, 1),
                   QStringList {unsavedQuestion});
         ASSERT_TRUE(edit.undo(*this));
-        ASSERT_TRUE(settle());
+        ASSERT_TRUE(compositionChangedBecomes(false));
         EXPECT_EQ(questionsDuring([&] { EXPECT_TRUE(window->confirmDiscardChanges("t")); }, 0),
                   QStringList());
     }
